@@ -1,0 +1,356 @@
+#include "app/Driver.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlWindow.h"
+#include "room/content/CleaningTool.h"
+#include "room/content/Item.h"
+#include "room/content/ItemsData.h"
+#include "room/play/RoomScene.h"
+#include "room/play/Tutorial.h"
+#include "scenes/EscapeButtonManager.h"
+#include "scenes/MenuManager.h"
+#include "services/Rate.h"
+#include "services/SoundManager.h"
+#include "state/GameData.h"
+#include "state/GlobalVariables.h"
+
+namespace tr {
+
+using nlohmann::json;
+
+namespace {
+json fail(const std::string& e) { return {{"ok", false}, {"error", e}}; }
+json ok() { return {{"ok", true}}; }
+
+
+bool parseFloat(const std::string& s, float& out) {
+    try {
+        std::size_t n = 0;
+        out = std::stof(s, &n);
+        return n == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+bool parseInt(const std::string& s, int& out) {
+    try {
+        std::size_t n = 0;
+        out = std::stoi(s, &n);
+        return n == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+json classState(World& w) {
+    json s;
+    s["GameData"] = {{"CurrentLevel", GameData::CurrentLevel},
+                     {"LastLevel", GameData::LastLevel},
+                     {"TimeLeft", GameData::TimeLeft},
+                     {"bOutOfTime", GameData::bOutOfTime},
+                     {"VideoBonusTime", GameData::VideoBonusTime},
+                     {"CompletedTasks", GameData::CompletedTasks},
+                     {"TotalTasks", GameData::TotalTasks},
+                     {"HintsLeft", GameData::HintsLeft},
+                     {"VideoHints", GameData::VideoHints},
+                     {"bWatchVideoReady", GameData::bWatchVideoReady},
+                     {"bWatchVideoStart", GameData::bWatchVideoStart},
+                     {"AnimationInactiveTime", GameData::AnimationInactiveTime},
+                     {"TestTutorial", GameData::TestTutorial},
+                     {"TutorialShown", GameData::TutorialShown}};
+    s["GlobalVariables"] = {{"removeAdsOwned", GlobalVariables::removeAdsOwned},
+                            {"applicationID", GlobalVariables::applicationID},
+                            {"firstTimeMainScene", GlobalVariables::firstTimeMainScene}};
+    s["RoomScene"] = {{"selectedRoom", RoomScene::selectedRoom},
+                      {"bPause", RoomScene::bPause},
+                      {"bTaskAnim", RoomScene::bTaskAnim},
+                      {"bMoreOptionsMenu", RoomScene::bMoreOptionsMenu},
+                      {"ToolActionsLeft", RoomScene::ToolActionsLeft}};
+    s["Item"] = {{"bCleaning", Item::bCleaning}, {"TopBorder", Item::TopBorder}, {"LeftBorder", Item::LeftBorder}};
+    s["CleaningTool"] = {{"activeToolNo", CleaningTool::activeToolNo}, {"bCleaning", CleaningTool::bCleaning}};
+    s["Tutorial"] = {{"bTutorial", Tutorial::bTutorial},
+                     {"TutorialPhase", Tutorial::TutorialPhase},
+                     {"Instance", Tutorial::Instance ? json(Tutorial::Instance->gameObject().path()) : json(nullptr)}};
+    s["MenuManager"] = {{"activeMenu", MenuManager::activeMenu}, {"bStartInterstitalShown", MenuManager::bStartInterstitalShown}};
+    s["EscapeButtonManager"] = {{"EscapeButonFunctionStack", EscapeButtonManager::EscapeButonFunctionStack}};
+    SoundManager* sm = SoundManager::Instance(w);
+    s["SoundManager"] = {{"soundOn", SoundManager::soundOn},
+                         {"musicOn", SoundManager::musicOn},
+                         {"Instance", sm ? json(sm->gameObject().path()) : json(nullptr)}};
+    s["Rate"] = {{"appStartedNumber", Rate::appStartedNumber}, {"alreadyRated", Rate::alreadyRated}};
+    int active = 0;
+    for (int r = 1; r <= 8; ++r)
+        if (ItemsData::ActiveRoom == ItemsData::tableOf(r)) active = r;
+    s["ItemsData"] = {{"ActiveRoom", active}, {"ActiveRoomRows", ItemsData::ActiveRoom->size()}};
+    return s;
+}
+
+Driver::Driver(const DriverOptions& o) : opts_(o) {
+    game_ = std::make_unique<Game>(o.game);
+    World& w = game_->world;
+    if (o.window) {
+        SdlOptions so;
+        so.width = o.width;
+        so.height = o.height;
+        std::string err;
+        window_ = createSdlWindow(so, err);
+        if (!window_) throw std::runtime_error(err);
+        int ww = 0, wh = 0;
+        window_->size(ww, wh);
+        w.setScreenSize(ww, wh);
+        w.setWindow(window_.get());
+        std::string note;
+        audio_ = createSdlAudio(note);
+        if (!note.empty()) Log::write(note);
+        w.setAudio(audio_.get());
+    } else {
+        w.setScreenSize(o.width, o.height);
+    }
+    game_->start();
+}
+
+Driver::~Driver() {
+    if (game_) game_->world.setWindow(nullptr);
+}
+
+void Driver::frame() {
+    World& w = game_->world;
+    if (window_) {
+        std::vector<PlatformEvent> evs;
+        window_->poll(evs);
+        for (const auto& e : evs) {
+            if (e.kind == PlatformEvent::Kind::Resized) w.setScreenSize(e.w, e.h);
+            if (e.kind == PlatformEvent::Kind::Back) w.pressBack();
+            // Real mouse input still reaches the game while it is driven.
+            if (e.kind == PlatformEvent::Kind::PointerDown || e.kind == PlatformEvent::Kind::PointerMove ||
+                e.kind == PlatformEvent::Kind::PointerUp)
+                w.queuePointer(e.kind, e.x, e.y);
+        }
+    }
+    w.runFrame(1.0f / opts_.fps);
+}
+
+void Driver::advance(double seconds) {
+    const double step = 1.0 / opts_.fps;
+    const auto frames = static_cast<long>(std::ceil(seconds / step - 1e-6));
+    for (long i = 0; i < frames; ++i) frame();
+}
+
+void Driver::pointer(PlatformEvent::Kind k, float x, float y) {
+    game_->world.queuePointer(k, x, y);
+    frame();
+}
+
+bool Driver::target(const std::string& t, float& x, float& y, std::string& error) {
+    if (const auto comma = t.find(','); comma != std::string::npos) {
+        if (parseFloat(t.substr(0, comma), x) && parseFloat(t.substr(comma + 1), y)) return true;
+        error = "bad screen position " + t + " (expected x,y in pixels)";
+        return false;
+    }
+    GameObject* o = game_->world.Find(t);
+    if (!o) {
+        error = "no active object " + t;
+        return false;
+    }
+    const json d = describe(*o);
+    x = d["screen"][0].get<float>();
+    y = d["screen"][1].get<float>();
+    return true;
+}
+
+json Driver::describe(GameObject& o) {
+    World& w = game_->world;
+    const Vec3 p = o.position();
+    Vec2 sc = w.WorldToScreenPoint(p);
+    if (o.hasRect()) {
+        const Vec2 mn = o.rectMin(), sz = o.rectSize();
+        const Vec2 c = o.worldMatrix().apply(mn.x + sz.x / 2, mn.y + sz.y / 2);
+        sc = w.WorldToScreenPoint({c.x, c.y, 0});
+    }
+    json d = {{"path", o.path()},
+              {"active", o.activeInHierarchy()},
+              {"pos", {p.x, p.y, p.z}},
+              {"rot", o.rotation()},
+              {"scale", {o.localScale().x, o.localScale().y, o.localScale().z}},
+              {"screen", {sc.x, sc.y}}};
+    if (o.layer() != "Default") d["layer"] = o.layer();
+    if (o.tag() != "Untagged") d["tag"] = o.tag();
+    if (auto* s = o.GetComponent<SpriteRenderer>())
+        d["sprite"] = {{"enabled", s->enabled()}, {"alpha", s->color.a}, {"layer", s->sortingLayerName}, {"order", s->sortingOrder}};
+    if (auto* c = o.GetComponent<Collider2D>()) d["collider"] = c->enabled();
+    if (auto* t = o.GetComponent<Text>()) d["text"] = t->text;
+    if (auto* i = o.GetComponent<Image>()) d["image"] = {{"enabled", i->enabled()}, {"fill", i->fillAmount}};
+    if (auto* b = o.GetComponent<Button>()) d["button"] = {{"interactable", b->interactable}};
+    if (auto* g = o.GetComponent<CanvasGroup>()) d["group"] = {{"alpha", g->alpha}, {"blocksRaycasts", g->blocksRaycasts}};
+    if (auto* a = o.GetComponent<Animator>()) d["animator"] = {{"state", a->currentState()}};
+    return d;
+}
+
+json Driver::snapshot() {
+    World& w = game_->world;
+    json s = ok();
+    s["scene"] = w.sceneName();
+    s["time"] = w.time();
+    s["frame"] = w.frameCount();
+    s["state"] = classState(w);
+    json prefs = json::object();
+    for (auto& [k, v] : game_->prefs.values()) {
+        if (auto* i = std::get_if<int>(&v))
+            prefs[k] = *i;
+        else
+            prefs[k] = std::get<std::string>(v);
+    }
+    s["prefs"] = prefs;
+    json sounds = json::array();
+    SoundManager* sm = SoundManager::Instance(w);
+    for (const ObjRef& r : w.drainAudioStarts()) {
+        const std::string f = sm && r ? sm->fieldOf(r.get()) : "";
+        if (!f.empty()) sounds.push_back(f);
+    }
+    s["sounds"] = sounds;
+    s["log"] = Log::drain();
+    json objs = json::array();
+    w.visitAll([&](GameObject& o) {
+        if (!o.destroyed()) objs.push_back(describe(o));
+    });
+    s["objects"] = objs;
+    return s;
+}
+
+bool Driver::screenshot(const std::string& path, std::string& error) {
+    if (window_) return window_->screenshot(path, error);
+    if (!offscreen_) {
+        SdlOptions so;
+        so.offscreen = true;
+        so.width = game_->world.screenWidth();
+        so.height = game_->world.screenHeight();
+        offscreen_ = createSdlWindow(so, error);
+        if (!offscreen_) return false;
+    }
+    offscreen_->present(game_->world.buildDrawList());
+    return offscreen_->screenshot(path, error);
+}
+
+json Driver::handle(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> a;
+    for (std::string w; in >> w;) a.push_back(w);
+    if (a.empty()) return fail("empty command");
+    const std::string& c = a[0];
+    World& w = game_->world;
+    auto need = [&](std::size_t n) { return a.size() >= n + 1; };
+    try {
+        if (c == "quit") {
+            quit_ = true;
+            w.notifyQuit();
+            return ok();
+        }
+        if (c == "snapshot") return snapshot();
+        if (c == "load") {
+            if (!need(1)) return fail("load needs a scene name");
+            if (!game_->resources.hasScene(a[1])) return fail("no scene named " + a[1]);
+            w.loadSceneNow(a[1]);
+            return ok();
+        }
+        if (c == "room") {
+            int n = 0;
+            if (!need(1) || !parseInt(a[1], n)) return fail("room needs a room number");
+            GameData::CurrentLevel = n;
+            RoomScene::selectedRoom = n;
+            w.loadSceneNow("Room");
+            return ok();
+        }
+        if (c == "advance") {
+            float s = 0;
+            if (!need(1) || !parseFloat(a[1], s) || s < 0 || s > 36000) return fail("advance needs seconds (0 to 36000)");
+            advance(s);
+            json r = ok();
+            r["time"] = w.time();
+            return r;
+        }
+        if (c == "tap" || c == "down" || c == "move") {
+            float x = 0, y = 0;
+            std::string err;
+            if (!need(1)) return fail(c + " needs a target");
+            if (!target(a[1], x, y, err)) return fail(err);
+            if (c == "tap") {
+                pointer(PlatformEvent::Kind::PointerDown, x, y);
+                pointer(PlatformEvent::Kind::PointerUp, x, y);
+            } else {
+                pointer(c == "down" ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerMove, x, y);
+            }
+            json r = ok();
+            r["at"] = {x, y};
+            return r;
+        }
+        if (c == "up") {
+            const Vec2 p = w.pointerPosition();
+            pointer(PlatformEvent::Kind::PointerUp, p.x, p.y);
+            return ok();
+        }
+        if (c == "drag") {
+            float x0, y0, x1, y1, secs = 0.3f;
+            std::string err;
+            if (!need(2)) return fail("drag needs FROM and TO");
+            if (!target(a[1], x0, y0, err) || !target(a[2], x1, y1, err)) return fail(err);
+            if (need(3) && (!parseFloat(a[3], secs) || secs < 0 || secs > 600)) return fail("bad drag seconds " + a[3]);
+            const int steps = std::max(1, static_cast<int>(std::lround(secs * opts_.fps)));
+            pointer(PlatformEvent::Kind::PointerDown, x0, y0);
+            for (int i = 1; i <= steps; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(steps);
+                pointer(PlatformEvent::Kind::PointerMove, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+            }
+            pointer(PlatformEvent::Kind::PointerUp, x1, y1);
+            json r = ok();
+            r["from"] = {x0, y0};
+            r["to"] = {x1, y1};
+            return r;
+        }
+        if (c == "back") {
+            w.pressBack();
+            frame();
+            return ok();
+        }
+        if (c == "pref-int") {
+            int v = 0;
+            if (!need(2) || !parseInt(a[2], v)) return fail("pref-int needs KEY and an integer VALUE");
+            game_->prefs.SetInt(a[1], v);
+            return ok();
+        }
+        if (c == "pref-string") {
+            if (!need(1)) return fail("pref-string needs KEY and VALUE");
+            const auto pos = line.find(a[1]) + a[1].size();
+            std::string v = pos < line.size() ? line.substr(pos + 1) : "";
+            game_->prefs.SetString(a[1], v);
+            return ok();
+        }
+        if (c == "pref-clear") {
+            game_->prefs.DeleteAll();
+            return ok();
+        }
+        if (c == "find") {
+            if (!need(1)) return fail("find needs a target");
+            GameObject* o = w.Find(a[1]);
+            if (!o) return fail("no active object " + a[1]);
+            json r = ok();
+            r["object"] = describe(*o);
+            return r;
+        }
+        if (c == "screenshot") {
+            if (!need(1)) return fail("screenshot needs a file name");
+            std::string err;
+            if (!screenshot(a[1], err)) return fail(err);
+            return ok();
+        }
+        return fail("unknown command " + c);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+}  // namespace tr

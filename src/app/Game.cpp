@@ -1,0 +1,77 @@
+#include "app/Game.h"
+
+#include <random>
+
+#include "room/content/CleaningTool.h"
+#include "room/content/Item.h"
+#include "room/content/ParticlesController.h"
+#include "room/play/GameTimer.h"
+#include "room/play/RoomScene.h"
+#include "room/play/Tutorial.h"
+#include "scenes/EscapeButtonManager.h"
+#include "scenes/MenuManager.h"
+#include "scenes/SceneControllers.h"
+#include "services/Rate.h"
+#include "services/SoundManager.h"
+#include "state/GameData.h"
+#include "state/GlobalVariables.h"
+
+namespace tr {
+
+void registerAllComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterComponent<Item>("Item");
+    RegisterComponent<CleaningTool>("CleaningTool");
+    RegisterComponent<ParticlesController>("ParticlesController");
+    RegisterComponent<Glow>("Glow");
+    RegisterComponent<RoomScene>("RoomScene");
+    RegisterComponent<GameTimer>("GameTimer");
+    RegisterComponent<Tutorial>("Tutorial");
+    RegisterComponent<SoundManager>("SoundManager");
+    RegisterComponent<SoundSettings>("SoundSettings");
+    RegisterComponent<MenuManager>("MenuManager");
+    RegisterComponent<Menu>("Menu");
+    RegisterComponent<EscapeButtonManager>("EscapeButtonManager");
+    RegisterComponent<IntroLoading>("IntroLoading");
+    RegisterComponent<SplashScene>("SplashScene");
+    RegisterComponent<HomeScene>("HomeScene");
+    RegisterComponent<MapScene>("MapScene");
+    RegisterComponent<GlobalVariables>("GlobalVariables");
+}
+
+void resetAllStatics() {
+    GameData::ResetStatics();
+    GlobalVariables::ResetStatics();
+    RoomScene::ResetStatics();
+    Item::ResetStatics();
+    CleaningTool::ResetStatics();
+    Tutorial::ResetStatics();
+    MenuManager::ResetStatics();
+    EscapeButtonManager::ResetStatics();
+    SoundManager::ResetStatics();
+    Rate::ResetStatics();
+}
+
+namespace {
+unsigned pickSeed(const GameOptions& o) { return o.seeded ? o.seed : std::random_device{}(); }
+}  // namespace
+
+Game::Game(const GameOptions& o)
+    : prefs(o.prefsInMemory ? std::string() : (o.prefsPath.empty() ? Prefs::defaultPath() : o.prefsPath)),
+      device(pickSeed(o)),
+      world(prefs, device, resources),
+      firstScene(o.firstScene) {
+    registerAllComponents();
+    prefsNote = prefs.load();
+    GameData::store = &prefs;
+}
+
+Game::~Game() {
+    if (GameData::store == &prefs) GameData::store = nullptr;
+}
+
+void Game::start() { world.loadSceneNow(firstScene); }
+
+}  // namespace tr

@@ -1,0 +1,39 @@
+#pragma once
+// One running game: the settings store, device services, resources and the world, wired together.
+
+#include <memory>
+#include <string>
+
+#include "platform/Device.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace tr {
+
+struct GameOptions {
+    std::string prefsPath;  // empty: the default location
+    bool prefsInMemory = false;
+    unsigned seed = 0;
+    bool seeded = false;
+    std::string firstScene = "Intro";
+};
+
+void registerAllComponents();
+// Class-level state back to its process-start values (tests start every case from a fresh process state).
+void resetAllStatics();
+
+class Game {
+public:
+    explicit Game(const GameOptions& o);
+    ~Game();
+    Prefs prefs;
+    Device device;
+    Resources resources;
+    World world;
+    std::string prefsNote;  // the store's recovery line, if it had to recover
+    void start();           // loads the first scene; no frame is run
+    std::string firstScene;
+};
+
+}  // namespace tr

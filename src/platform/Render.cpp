@@ -1,0 +1,297 @@
+// Walks the scene for drawing and for pointer hit tests; both use the same order so that what is drawn on
+// top is what receives the touch.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/World.h"
+
+namespace tr {
+namespace {
+
+struct Key {
+    int layer = 0, order = 0, seq = 0;
+    bool operator<(const Key& o) const {
+        if (layer != o.layer) return layer < o.layer;
+        if (order != o.order) return order < o.order;
+        return seq < o.seq;
+    }
+};
+
+struct Ctx {
+    float alpha = 1;
+    bool rayBlocked = false;
+    std::optional<ClipRect> clip;
+    bool inCanvas = false;
+    int canvasLayer = 0, canvasOrder = 0;
+    bool buttonOff = false;
+};
+
+ClipRect intersect(const ClipRect& a, const ClipRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool inClip(const std::optional<ClipRect>& c, float x, float y) {
+    return !c || (x >= c->x && x <= c->x + c->w && y >= c->y && y <= c->y + c->h);
+}
+
+class Walker {
+public:
+    Walker(const World& w) : world_(w) {
+        const ClipRect v = w.viewport();
+        ppu_ = v.h / w.worldHeight();
+    }
+
+    struct Entry {
+        Key key;
+        DrawItem item;
+    };
+    std::vector<Entry> draws;
+    bool wantDraws = true;
+
+    // Hit test state.
+    bool wantHit = false;
+    float hx = 0, hy = 0;
+    Vec3 hitWorld;
+    GameObject* hit = nullptr;
+    Key hitKey{-1, 0, 0};
+
+    void walk(GameObject& o, Ctx ctx) {
+        if (!o.activeSelf() || o.destroyed()) return;
+        const int seq = seq_++;
+        if (auto* g = o.GetComponent<CanvasGroup>(); g && g->enabled()) {
+            ctx.alpha *= g->alpha;
+            if (!g->blocksRaycasts) ctx.rayBlocked = true;
+        }
+        if (auto* cv = o.GetComponent<Canvas>(); cv && !o.parent()) {
+            ctx.inCanvas = true;
+            ctx.canvasLayer = sortingLayerIndex(cv->sortingLayer);
+            ctx.canvasOrder = cv->sortingOrder;
+        }
+        const Affine m = o.worldMatrix();
+        const float rot = o.rotation();
+
+        if (o.hasRect() && ctx.inCanvas) {
+            const Vec2 mn = o.rectMin(), sz = o.rectSize();
+            auto* img = o.GetComponent<Image>();
+            auto* btn = o.GetComponent<Button>();
+            if (btn && btn->enabled() && !btn->interactable) ctx.buttonOff = true;
+            if (img && img->enabled()) {
+                const Key k{ctx.canvasLayer, ctx.canvasOrder, seq};
+                if (wantDraws) {
+                    DrawItem d = rectItem(m, mn, sz, rot);
+                    d.kind = img->sprite.empty() ? DrawItem::Kind::Rect : DrawItem::Kind::Image;
+                    d.art = img->sprite;
+                    d.color = tint(img->color, ctx.alpha, btn && !btn->interactable);
+                    d.fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+                    d.fillMethod = img->fillMethod;
+                    d.preserveAspect = img->preserveAspect;
+                    d.clip = ctx.clip;
+                    if (d.color.a > 0.001f) draws.push_back({k, d});
+                }
+                if (wantHit && img->raycastTarget && !ctx.rayBlocked) testRect(o, m, mn, sz, ctx, k);
+            }
+            if (auto* t = o.GetComponent<Text>(); t && t->enabled()) {
+                const Key k{ctx.canvasLayer, ctx.canvasOrder, seq};
+                if (wantDraws && !t->text.empty()) {
+                    DrawItem d = rectItem(m, mn, sz, rot);
+                    d.kind = DrawItem::Kind::Text;
+                    d.text = t->text;
+                    d.fontPx = t->fontSize * m.scaleY() * ppu_;
+                    d.align = t->align;
+                    d.bold = t->bold;
+                    d.color = tint(t->color, ctx.alpha, false);
+                    d.clip = ctx.clip;
+                    if (d.color.a > 0.001f) draws.push_back({k, d});
+                }
+                if (wantHit && t->raycastTarget && !ctx.rayBlocked) testRect(o, m, mn, sz, ctx, k);
+            }
+            if (auto* mask = o.GetComponent<Mask>(); mask && mask->enabled()) {
+                const ClipRect r = boundsOf(m, mn, sz);
+                ctx.clip = ctx.clip ? intersect(*ctx.clip, r) : r;
+            }
+        }
+
+        Key spriteKey{sortingLayerIndex("Default"), 0, seq};
+        if (auto* s = o.GetComponent<SpriteRenderer>(); s) {
+            spriteKey = {sortingLayerIndex(s->sortingLayerName), s->sortingOrder, seq};
+            if (s->enabled() && wantDraws && !s->sprite.empty()) {
+                const Vec2 c = world_.WorldToScreenPoint({m.tx, m.ty, 0});
+                DrawItem d;
+                d.kind = DrawItem::Kind::Image;
+                d.art = s->sprite;
+                d.cx = c.x;
+                d.cy = c.y;
+                d.w = s->size.x * m.scaleX() * ppu_;
+                d.h = s->size.y * m.scaleY() * ppu_;
+                d.rotDeg = rot;
+                d.flipX = s->flipX;
+                d.color = tint(s->color, ctx.alpha, false);
+                if (d.color.a > 0.001f) draws.push_back({spriteKey, d});
+            }
+        }
+        if (wantHit)
+            if (auto* col = o.GetComponent<Collider2D>(); col && col->enabled())
+                if (col->containsPoint({hitWorld.x, hitWorld.y}) && hitKey < spriteKey) {
+                    hit = &o;
+                    hitKey = spriteKey;
+                }
+        if (auto* ps = o.GetComponent<ParticleSystem>(); ps && wantDraws) {
+            const Key k{sortingLayerIndex(ps->sortingLayerName), ps->sortingOrder, seq};
+            for (const auto& p : ps->particles()) {
+                const Vec2 c = world_.WorldToScreenPoint(p.pos);
+                const float life = p.life > 0 ? p.age / p.life : 1;
+                DrawItem d;
+                d.kind = DrawItem::Kind::Image;
+                d.art = ps->sprite;
+                d.cx = c.x;
+                d.cy = c.y;
+                d.w = d.h = p.size * ppu_ * (1.0f - 0.5f * life);
+                d.rotDeg = p.rot;
+                d.color = tint(ps->color, ctx.alpha * (1.0f - life * life), false);
+                draws.push_back({k, d});
+            }
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), ctx);
+    }
+
+private:
+    static Rgba tint(const Color& c, float alpha, bool dim) {
+        Rgba r{c.r, c.g, c.b, c.a * alpha};
+        if (dim) {
+            r.r *= 0.6f;
+            r.g *= 0.6f;
+            r.b *= 0.65f;
+        }
+        return r;
+    }
+
+    DrawItem rectItem(const Affine& m, Vec2 mn, Vec2 sz, float rot) const {
+        const Vec2 cw = m.apply(mn.x + sz.x / 2, mn.y + sz.y / 2);
+        const Vec2 c = world_.WorldToScreenPoint({cw.x, cw.y, 0});
+        DrawItem d;
+        d.cx = c.x;
+        d.cy = c.y;
+        d.w = std::fabs(sz.x) * m.scaleX() * ppu_;
+        d.h = std::fabs(sz.y) * m.scaleY() * ppu_;
+        d.rotDeg = rot;
+        return d;
+    }
+
+    ClipRect boundsOf(const Affine& m, Vec2 mn, Vec2 sz) const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        const Vec2 corners[4] = {{mn.x, mn.y}, {mn.x + sz.x, mn.y}, {mn.x, mn.y + sz.y}, {mn.x + sz.x, mn.y + sz.y}};
+        for (const Vec2& c : corners) {
+            const Vec2 w = m.apply(c.x, c.y);
+            const Vec2 s = world_.WorldToScreenPoint({w.x, w.y, 0});
+            x0 = std::min(x0, s.x);
+            y0 = std::min(y0, s.y);
+            x1 = std::max(x1, s.x);
+            y1 = std::max(y1, s.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
+    void testRect(GameObject& o, const Affine& m, Vec2 mn, Vec2 sz, const Ctx& ctx, const Key& k) {
+        if (!inClip(ctx.clip, hx, hy)) return;
+        const Vec2 l = m.inverse().apply(hitWorld.x, hitWorld.y);
+        if (l.x >= mn.x && l.x <= mn.x + sz.x && l.y >= mn.y && l.y <= mn.y + sz.y && hitKey < k) {
+            hit = &o;
+            hitKey = k;
+        }
+    }
+
+    const World& world_;
+    float ppu_ = 108;
+    int seq_ = 0;
+};
+
+}  // namespace
+
+DrawList World::buildDrawList() const {
+    Walker w(*this);
+    for (std::size_t i = 0; i < roots_.size(); ++i) w.walk(*roots_[i], Ctx{});
+    std::stable_sort(w.draws.begin(), w.draws.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    DrawList list;
+    list.width = screenW_;
+    list.height = screenH_;
+    list.viewport = viewport();
+    list.items.reserve(w.draws.size());
+    for (auto& e : w.draws) list.items.push_back(std::move(e.item));
+    return list;
+}
+
+GameObject* World::hitTest(float sx, float sy) const {
+    Walker w(*this);
+    w.wantDraws = false;
+    w.wantHit = true;
+    w.hx = sx;
+    w.hy = sy;
+    w.hitWorld = ScreenToWorldPoint(sx, sy);
+    for (std::size_t i = 0; i < roots_.size(); ++i) w.walk(*roots_[i], Ctx{});
+    return w.hit;
+}
+
+// ---------------------------------------------------------------- pointer dispatch
+
+void World::queuePointer(PlatformEvent::Kind kind, float x, float y) { pointerQueue_.push_back({kind, x, y}); }
+
+GameObject* World::handlerFor(GameObject* o, PointerKind k) const {
+    for (; o; o = o->parent())
+        for (auto& c : o->components())
+            if (c->isActiveAndEnabled() && c->handlesPointer(k)) return o;
+    return nullptr;
+}
+
+void World::deliver(GameObject* o, PointerKind k, const PointerEvent& e) {
+    if (!o || o->destroyed()) return;
+    std::vector<Component*> cs;
+    for (auto& c : o->components()) cs.push_back(c.get());
+    for (Component* c : cs)
+        if (c->isActiveAndEnabled() && c->handlesPointer(k)) c->OnPointer(k, e);
+}
+
+void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {
+    pointer_ = {x, y};
+    const PointerEvent ev{x, y};
+    using K = PlatformEvent::Kind;
+    if (kind == K::PointerDown) {
+        if (pressed_) return;  // one touch at a time
+        pressed_ = true;
+        dragging_ = false;
+        pressPos_ = {x, y};
+        GameObject* hit = hitTest(x, y);
+        hoverObj_ = hit;
+        pressObj_ = handlerFor(hit, PointerKind::Down);
+        clickObj_ = handlerFor(hit, PointerKind::Click);
+        dragObj_ = handlerFor(hit, PointerKind::BeginDrag);
+        deliver(pressObj_.get(), PointerKind::Down, ev);
+    } else if (kind == K::PointerMove) {
+        GameObject* hit = hitTest(x, y);
+        if (GameObject* old = hoverObj_.get(); old && old != hit) deliver(handlerFor(old, PointerKind::Exit), PointerKind::Exit, ev);
+        hoverObj_ = hit;
+        if (!pressed_) return;
+        if (!dragging_ && dragObj_) {
+            const float dx = x - pressPos_.x, dy = y - pressPos_.y;
+            if (dx * dx + dy * dy >= dragThreshold * dragThreshold) {
+                dragging_ = true;
+                deliver(dragObj_.get(), PointerKind::BeginDrag, ev);
+            }
+        }
+        if (dragging_) deliver(handlerFor(dragObj_.get(), PointerKind::Drag), PointerKind::Drag, ev);
+    } else if (kind == K::PointerUp) {
+        if (!pressed_) return;
+        GameObject* hit = hitTest(x, y);
+        deliver(pressObj_.get(), PointerKind::Up, ev);
+        if (dragging_) {
+            deliver(handlerFor(dragObj_.get(), PointerKind::EndDrag), PointerKind::EndDrag, ev);
+        } else if (GameObject* c = clickObj_.get(); c && handlerFor(hit, PointerKind::Click) == c) {
+            deliver(c, PointerKind::Click, ev);
+        }
+        pressed_ = dragging_ = false;
+        pressObj_ = clickObj_ = dragObj_ = ObjRef{};
+    }
+}
+
+}  // namespace tr

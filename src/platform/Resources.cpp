@@ -1,0 +1,249 @@
+#include "platform/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/World.h"
+
+namespace tr {
+namespace fs = std::filesystem;
+
+namespace {
+std::map<std::string, Resources::Factory>& factories() {
+    static std::map<std::string, Resources::Factory> f;
+    return f;
+}
+}  // namespace
+
+void Resources::registerType(const std::string& name, Factory f) { factories()[name] = std::move(f); }
+
+std::unique_ptr<Component> Resources::create(const std::string& name) {
+    auto it = factories().find(name);
+    if (it == factories().end()) return nullptr;
+    return it->second();
+}
+
+const nlohmann::json& Resources::fileJson(const std::string& relative) {
+    auto it = files_.find(relative);
+    if (it != files_.end()) return it->second;
+    std::ifstream in(assetPath(relative));
+    if (!in) throw std::runtime_error("missing resource file " + relative);
+    ++filesRead_;
+    try {
+        return files_.emplace(relative, nlohmann::json::parse(in)).first->second;
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::runtime_error("damaged resource file " + relative + ": " + e.what());
+    }
+}
+
+const nlohmann::json* Resources::tryTemplate(const std::string& path) {
+    const std::string single = "res/" + path + ".json";
+    if (!missing_.count(single)) {
+        if (files_.count(single) || fs::exists(assetPath(single))) return &fileJson(single);
+        missing_[single] = true;
+    }
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return nullptr;
+    const std::string catalog = "res/" + path.substr(0, slash) + ".json";
+    if (missing_.count(catalog)) return nullptr;
+    if (!files_.count(catalog) && !fs::exists(assetPath(catalog))) {
+        missing_[catalog] = true;
+        return nullptr;
+    }
+    const nlohmann::json& cat = fileJson(catalog);
+    auto it = cat.find(path.substr(slash + 1));
+    return it == cat.end() ? nullptr : &*it;
+}
+
+const nlohmann::json& Resources::templateJson(const std::string& path) {
+    if (const nlohmann::json* j = tryTemplate(path)) return *j;
+    throw std::runtime_error("missing resource " + path);
+}
+
+bool Resources::hasTemplate(const std::string& path) { return tryTemplate(path) != nullptr; }
+
+std::string Resources::spriteArt(const std::string& path) {
+    const nlohmann::json& j = templateJson(path);
+    if (j.is_string()) return j.get<std::string>();
+    return j.value("art", "");
+}
+
+bool Resources::hasScene(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+    return files_.count("scenes/" + name + ".json") || fs::exists(assetPath("scenes/" + name + ".json"));
+}
+
+const nlohmann::json& Resources::sceneJson(const std::string& name) {
+    if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
+    return fileJson("scenes/" + name + ".json");
+}
+
+std::shared_ptr<const Animator::Controller> Resources::animator(const std::string& relative) {
+    if (auto it = animators_.find(relative); it != animators_.end()) return it->second;
+    const nlohmann::json& j = fileJson(relative);
+    auto c = std::make_shared<Animator::Controller>();
+    c->defaultState = j.value("default", "Idle");
+    for (auto& [name, sj] : j.value("states", nlohmann::json::object()).items()) {
+        Animator::State s;
+        s.length = sj.value("length", 0.0f);
+        s.loop = sj.value("loop", false);
+        s.next = sj.value("next", "");
+        for (const auto& tj : sj.value("tracks", nlohmann::json::array())) {
+            Animator::Track t;
+            t.path = tj.value("path", "");
+            t.prop = tj.value("prop", "");
+            for (const auto& k : tj.value("keys", nlohmann::json::array())) t.keys.push_back({k[0].get<float>(), k[1].get<float>()});
+            s.tracks.push_back(std::move(t));
+        }
+        for (const auto& ej : sj.value("events", nlohmann::json::array()))
+            s.events.push_back({ej.value("time", 0.0f), ej.value("call", "")});
+        c->states[name] = std::move(s);
+    }
+    if (!c->states.count(c->defaultState)) c->states[c->defaultState] = {};
+    for (const auto& tj : j.value("transitions", nlohmann::json::array())) {
+        Animator::Transition t;
+        t.from = tj.value("from", "*");
+        t.to = tj.value("to", "");
+        t.trigger = tj.value("trigger", "");
+        t.flag = tj.value("flag", "");
+        t.value = tj.value("value", true);
+        c->transitions.push_back(std::move(t));
+    }
+    animators_[relative] = c;
+    return c;
+}
+
+// ---------------------------------------------------------------- SceneLoader
+
+Vec2 jsonVec2(const nlohmann::json& j, Vec2 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+Vec3 jsonVec3(const nlohmann::json& j, Vec3 fallback) {
+    if (!j.is_array() || j.size() < 2) return fallback;
+    return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
+}
+
+GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
+    GameObject& o = world_.createObject(d.value("name", "GameObject"), parent);
+    if (!parent) roots_.push_back(&o);
+    built.push_back(&o);
+    if (d.contains("tag")) o.setTag(d["tag"].get<std::string>());
+    if (d.contains("layer")) o.setLayer(d["layer"].get<std::string>());
+    if (d.contains("rect")) {
+        const auto& r = d["rect"];
+        RectData rd;
+        rd.anchorMin = jsonVec2(r.value("anchorMin", nlohmann::json()), {0.5f, 0.5f});
+        rd.anchorMax = jsonVec2(r.value("anchorMax", nlohmann::json()), rd.anchorMin);
+        rd.pivot = jsonVec2(r.value("pivot", nlohmann::json()), {0.5f, 0.5f});
+        rd.anchoredPosition = jsonVec2(r.value("pos", nlohmann::json()), {0, 0});
+        rd.sizeDelta = jsonVec2(r.value("size", nlohmann::json()), {100, 100});
+        o.setRect(rd);
+    }
+    if (d.contains("pos")) {
+        const Vec3 p = jsonVec3(d["pos"], {0, 0, 0});
+        if (o.hasRect())
+            o.setAnchoredPosition({p.x, p.y});
+        else
+            o.setLocalPosition(p);
+    }
+    o.setLocalRotation(d.value("rot", 0.0f));
+    if (d.contains("scale")) {
+        const auto& s = d["scale"];
+        o.setLocalScale(s.is_number() ? Vec3{s.get<float>(), s.get<float>(), 1} : jsonVec3(s, {1, 1, 1}));
+    }
+    auto add = [&](const char* key, auto make) {
+        if (auto it = d.find(key); it != d.end()) {
+            auto c = make();
+            c->configure(*it, *this);
+            o.attach(std::move(c));
+        }
+    };
+    add("camera", [] { return std::make_unique<Camera>(); });
+    add("canvas", [] { return std::make_unique<Canvas>(); });
+    add("group", [] { return std::make_unique<CanvasGroup>(); });
+    add("sprite", [] { return std::make_unique<SpriteRenderer>(); });
+    add("image", [] { return std::make_unique<Image>(); });
+    add("text", [] { return std::make_unique<Text>(); });
+    add("button", [] { return std::make_unique<Button>(); });
+    if (d.value("mask", false)) o.addComponent<Mask>();
+    add("collider", [] { return std::make_unique<Collider2D>(); });
+    add("animator", [] { return std::make_unique<Animator>(); });
+    add("audio", [] { return std::make_unique<AudioSource>(); });
+    add("particles", [] { return std::make_unique<ParticleSystem>(); });
+    if (auto it = d.find("components"); it != d.end())
+        for (auto& [type, fields] : it->items()) {
+            auto c = Resources::create(type);
+            if (!c) throw std::runtime_error("unknown component type " + type + " on " + o.name());
+            c->configure(fields, *this);
+            if (fields.is_object() && fields.contains("enabled")) c->setEnabled(fields["enabled"].get<bool>());
+            o.attach(std::move(c));
+        }
+    auto buildChildren = [&](const nlohmann::json& list) {
+        for (const auto& ch : list) build(ch, &o);
+    };
+    if (auto it = d.find("include"); it != d.end()) {
+        const nlohmann::json& inc = world_.resources().fileJson(it->get<std::string>());
+        buildChildren(inc.value("children", nlohmann::json::array()));
+    }
+    if (auto it = d.find("children"); it != d.end()) buildChildren(*it);
+    // Inactive last, so that the subtree is complete before it is switched off.
+    if (!d.value("active", true)) o.active_ = false;
+    return o;
+}
+
+void SceneLoader::refLater(const nlohmann::json& value, ObjRef* target) {
+    if (value.is_string()) {
+        std::string s = value.get<std::string>();
+        if (!s.empty() && s[0] == '@') pending_.push_back({s.substr(1), target, nullptr});
+    }
+}
+
+void SceneLoader::refsLater(const nlohmann::json& value, std::vector<ObjRef>* target) {
+    if (!value.is_array()) return;
+    target->clear();
+    for (const auto& v : value)
+        if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '@')
+            pending_.push_back({v.get<std::string>().substr(1), nullptr, target});
+}
+
+GameObject* SceneLoader::resolve(const std::string& path) const {
+    if (refRoot_) {
+        if (path.empty()) return refRoot_;
+        if (GameObject* g = refRoot_->FindChild(path)) return g;
+    }
+    const auto slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (GameObject* r : roots_)
+        if (r->name() == first) {
+            if (slash == std::string::npos) return r;
+            if (GameObject* g = r->FindChild(std::string_view(path).substr(slash + 1))) return g;
+        }
+    return world_.FindAnywhere(path);
+}
+
+void SceneLoader::finish() {
+    for (const Pending& p : pending_) {
+        GameObject* g = resolve(p.path);
+        if (!g) Log::write("scene data: no object at " + p.path);
+        if (p.one) *p.one = ObjRef(g);
+        if (p.many) p.many->push_back(ObjRef(g));
+    }
+    pending_.clear();
+    std::vector<Component*> wake;
+    for (GameObject* r : roots_) r->collectAwake(wake);
+    if (roots_.empty() && !built.empty()) built.front()->collectAwake(wake);
+    // A template instantiated under a parent is not a root here: wake from its own top object.
+    if (!built.empty() && built.front()->parent() && built.front()->parent()->activeInHierarchy() == false) wake.clear();
+    for (Component* c : wake) {
+        if (c->awoken_) continue;
+        c->awoken_ = true;
+        c->Awake();
+    }
+}
+
+}  // namespace tr

@@ -1,0 +1,82 @@
+#pragma once
+// Resource templates and scenes from JSON under assets/, and the table of component types that data may name.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/Object.h"
+
+namespace tr {
+
+class World;
+
+class Resources {
+public:
+    using Factory = std::function<std::unique_ptr<Component>()>;
+
+    // Component types known by name ("Item", "RoomScene", ...).
+    static void registerType(const std::string& name, Factory f);
+    static std::unique_ptr<Component> create(const std::string& name);
+
+    // Template JSON for a path such as "Items/Room1/Drawer"; throws std::runtime_error naming the path.
+    const nlohmann::json& templateJson(const std::string& path);
+    bool hasTemplate(const std::string& path);
+    // A sprite resource ("BGCompressed/Room1") as its art string.
+    std::string spriteArt(const std::string& path);
+    const nlohmann::json& sceneJson(const std::string& name);
+    bool hasScene(const std::string& name);
+    const nlohmann::json& fileJson(const std::string& relative);  // cached
+    std::shared_ptr<const Animator::Controller> animator(const std::string& relative);
+
+    int filesRead() const { return filesRead_; }
+
+private:
+    const nlohmann::json* tryTemplate(const std::string& path);
+    std::map<std::string, nlohmann::json> files_;
+    std::map<std::string, bool> missing_;
+    std::map<std::string, std::shared_ptr<const Animator::Controller>> animators_;
+    int filesRead_ = 0;
+};
+
+// Builds objects from JSON and resolves "@path" references once everything exists.
+class SceneLoader {
+public:
+    SceneLoader(World& world, GameObject* refRoot) : world_(world), refRoot_(refRoot) {}
+    GameObject& build(const nlohmann::json& desc, GameObject* parent);
+    void refLater(const nlohmann::json& value, ObjRef* target);
+    void refsLater(const nlohmann::json& value, std::vector<ObjRef>* target);
+    void finish();  // resolves references, then wakes the new objects
+    void setRefRoot(GameObject* r) { refRoot_ = r; }
+    World& world() { return world_; }
+    std::vector<GameObject*> built;
+
+private:
+    struct Pending {
+        std::string path;
+        ObjRef* one = nullptr;
+        std::vector<ObjRef>* many = nullptr;
+    };
+    GameObject* resolve(const std::string& path) const;
+    World& world_;
+    GameObject* refRoot_;
+    std::vector<Pending> pending_;
+    std::vector<GameObject*> roots_;
+};
+
+// JSON helpers for configure().
+Vec2 jsonVec2(const nlohmann::json& j, Vec2 fallback);
+Vec3 jsonVec3(const nlohmann::json& j, Vec3 fallback);
+
+// Registers component class T under the name that scene data uses.
+template <class T>
+void RegisterComponent(const char* name) {
+    Resources::registerType(name, [] { return std::make_unique<T>(); });
+}
+
+}  // namespace tr

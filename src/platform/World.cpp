@@ -1,0 +1,426 @@
+#include "platform/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+
+namespace tr {
+
+World::World(Prefs& prefs, Device& device, Resources& resources)
+    : prefs_(prefs), device_(device), resources_(resources) {}
+
+World::~World() {
+    // Tear down without running game logic: components see OnDestroy, routines die with them.
+    auto roots = std::move(roots_);
+    for (auto& r : roots) destroyNow(std::move(r));
+}
+
+// ---------------------------------------------------------------- registry
+
+void World::registerObject(GameObject* o) { live_[o->id()] = o; }
+void World::unregisterObject(GameObject* o) { live_.erase(o->id()); }
+GameObject* World::lookup(ObjectId id) const {
+    auto it = live_.find(id);
+    return it == live_.end() ? nullptr : it->second;
+}
+void World::registerComponent(Component* c) {
+    components_.push_back(c);
+    pendingStart_.push_back(c);
+}
+void World::registerRoutineOwner(Component* c) { routineOwners_.push_back(c); }
+
+GameObject& World::createObject(const std::string& name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(*this, name);
+    GameObject& ref = *o;
+    ref.parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(std::move(o));
+    return ref;
+}
+
+GameObject& World::Instantiate(const std::string& templatePath, GameObject* parent) {
+    const nlohmann::json& desc = resources_.templateJson(templatePath);
+    SceneLoader loader(*this, nullptr);
+    nlohmann::json copy = desc;
+    if (!copy.contains("name")) {
+        const auto slash = templatePath.rfind('/');
+        copy["name"] = slash == std::string::npos ? templatePath : templatePath.substr(slash + 1);
+    }
+    GameObject& o = loader.build(copy, parent);
+    loader.setRefRoot(&o);
+    loader.finish();
+    return o;
+}
+
+void World::Destroy(GameObject* o) {
+    if (!o || o->destroyed_) return;
+    o->markDestroyed();
+    toDestroy_.push_back(o);
+    if (!inFrame_) flushDestroyed();
+}
+
+void World::destroyNow(std::unique_ptr<GameObject> o) {
+    // Children first see their end, then the object itself.
+    auto kids = std::move(o->children_);
+    for (auto& k : kids) destroyNow(std::move(k));
+    for (auto& c : o->components_) {
+        if (!c->destroyed_) {
+            c->destroyed_ = true;
+            if (c->awoken_) c->OnDestroy();
+            c->destroyRoutines();
+        }
+    }
+    for (auto& c : o->components_) {
+        std::erase(pendingStart_, c.get());
+        std::erase(routineOwners_, c.get());
+        std::erase(components_, c.get());
+    }
+    o.reset();
+}
+
+void World::flushDestroyed() {
+    while (!toDestroy_.empty()) {
+        auto batch = std::move(toDestroy_);
+        toDestroy_.clear();
+        for (GameObject* o : batch) {
+            if (!lookup(o->id())) continue;  // already gone with a parent
+            std::unique_ptr<GameObject> owned;
+            auto& list = o->parent_ ? o->parent_->children_ : roots_;
+            for (auto it = list.begin(); it != list.end(); ++it)
+                if (it->get() == o) {
+                    owned = std::move(*it);
+                    list.erase(it);
+                    break;
+                }
+            if (owned) destroyNow(std::move(owned));
+        }
+    }
+}
+
+void World::DontDestroyOnLoad(GameObject* o) {
+    if (!o) return;
+    if (o->parent_) o->setParent(nullptr, true);
+    if (!isKeptAlive(o)) keepAlive_.push_back(o->id());
+}
+
+bool World::isKeptAlive(const GameObject* o) const {
+    return std::find(keepAlive_.begin(), keepAlive_.end(), o->id()) != keepAlive_.end();
+}
+
+// ---------------------------------------------------------------- finding
+
+namespace {
+void visitTree(GameObject& o, bool activeOnly, const std::function<void(GameObject&)>& fn) {
+    if (activeOnly && !o.activeSelf()) return;
+    fn(o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) visitTree(*o.child(i), activeOnly, fn);
+}
+
+// Follows "b/c" below o through active children.
+GameObject* followActive(GameObject* o, std::string_view rest) {
+    while (o && !rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        GameObject* next = nullptr;
+        for (std::size_t i = 0; i < o->childCount(); ++i) {
+            GameObject* c = o->child(i);
+            if (c->activeSelf() && c->name() == part) {
+                next = c;
+                break;
+            }
+        }
+        o = next;
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return o;
+}
+}  // namespace
+
+void World::visitActive(const std::function<void(GameObject&)>& fn) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) visitTree(*roots_[i], true, fn);
+}
+void World::visitAll(const std::function<void(GameObject&)>& fn) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) visitTree(*roots_[i], false, fn);
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    std::string_view p = nameOrPath;
+    bool rooted = false;
+    if (!p.empty() && p.front() == '/') {
+        rooted = true;
+        p.remove_prefix(1);
+    }
+    const auto slash = p.find('/');
+    const std::string_view first = p.substr(0, slash);
+    const std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    GameObject* found = nullptr;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (found || !o.activeSelf() || o.destroyed()) return;
+        if (o.name() == first)
+            if (GameObject* hit = followActive(&o, rest); hit && !hit->destroyed()) {
+                found = hit;
+                return;
+            }
+        if (!rooted)
+            for (std::size_t i = 0; i < o.childCount() && !found; ++i) walk(*o.child(i));
+    };
+    for (std::size_t i = 0; i < roots_.size() && !found; ++i) walk(*roots_[i]);
+    return found;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+    GameObject* found = nullptr;
+    visitActive([&](GameObject& o) {
+        if (!found && o.tag() == tag && !o.destroyed()) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    visitActive([&](GameObject& o) {
+        if (o.tag() == tag && !o.destroyed()) out.push_back(&o);
+    });
+    return out;
+}
+
+GameObject* World::FindAnywhere(std::string_view path) const {
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_)
+        if (r->name() == first) {
+            if (slash == std::string_view::npos) return r.get();
+            if (GameObject* g = r->FindChild(path.substr(slash + 1))) return g;
+        }
+    return nullptr;
+}
+
+GameObject* World::mainCamera() const {
+    for (auto& r : roots_)
+        if (r->activeSelf() && r->GetComponent<Camera>()) return r.get();
+    GameObject* found = nullptr;
+    visitActive([&](GameObject& o) {
+        if (!found && o.GetComponent<Camera>()) found = &o;
+    });
+    return found;
+}
+
+float World::worldHeight() const {
+    const GameObject* cam = mainCamera();
+    const Camera* c = cam ? cam->GetComponent<Camera>() : nullptr;
+    return c ? c->orthographicSize * 2 : 10.0f;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::LoadScene(const std::string& name) {
+    if (!resources_.hasScene(name)) throw std::runtime_error("Scene '" + name + "' could not be loaded: there is no such scene");
+    if (inFrame_)
+        pendingScene_ = name;
+    else
+        loadSceneNow(name);
+}
+
+void World::loadSceneNow(const std::string& name) {
+    const nlohmann::json& desc = resources_.sceneJson(name);
+    // Everything not kept alive goes, with its end steps.
+    std::vector<std::unique_ptr<GameObject>> keep, drop;
+    for (auto& r : roots_) (isKeptAlive(r.get()) ? keep : drop).push_back(std::move(r));
+    roots_ = std::move(keep);
+    for (auto& d : drop) {
+        d->markDestroyed();
+        destroyNow(std::move(d));
+    }
+    std::erase_if(keepAlive_, [&](ObjectId id) { return !lookup(id); });
+    pointerQueue_.clear();
+    pressed_ = dragging_ = false;
+    pressObj_ = clickObj_ = dragObj_ = hoverObj_ = ObjRef{};
+    scene_ = name;
+    SceneLoader loader(*this, nullptr);
+    if (desc.contains("objects"))
+        for (const auto& o : desc["objects"]) loader.build(o, nullptr);
+    loader.finish();
+    // Notify after the load, to everything alive (kept objects included).
+    for (Component* c : liveComponents())
+        if (!c->destroyed_) c->OnSceneLoaded(name);
+}
+
+std::vector<Component*> World::liveComponents() {
+    std::vector<Component*> out;
+    out.reserve(components_.size());
+    for (Component* c : components_)
+        if (!c->destroyed_) out.push_back(c);
+    return out;
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void World::runStarts() {
+    // Starting may create components that are eligible this frame too.
+    for (int pass = 0; pass < 8 && !pendingStart_.empty(); ++pass) {
+        auto batch = std::move(pendingStart_);
+        pendingStart_.clear();
+        std::vector<Component*> later;
+        for (Component* c : batch) {
+            if (c->destroyed_ || c->started_) continue;
+            if (c->awoken_ && c->isActiveAndEnabled()) {
+                c->started_ = true;
+                c->Start();
+            } else {
+                later.push_back(c);
+            }
+        }
+        // Keep the not-yet-eligible ones (inactive objects or disabled components) for later frames.
+        for (Component* c : later) pendingStart_.push_back(c);
+        if (std::all_of(pendingStart_.begin(), pendingStart_.end(),
+                        [](Component* c) { return !c->awoken_ || !c->isActiveAndEnabled(); }))
+            break;
+    }
+}
+
+void World::runFrame(float dt) {
+    inFrame_ = true;
+    ++frame_;
+    dt_ = dt * timeScale;
+    time_ += dt_;
+    unscaledTime_ += dt;
+
+    // 2. input
+    backThisFrame_ = backQueued_;
+    backQueued_ = false;
+    while (!pointerQueue_.empty()) {
+        const QueuedPointer q = pointerQueue_.front();
+        pointerQueue_.pop_front();
+        dispatchPointer(q.kind, q.x, q.y);
+    }
+
+    // 3. start steps
+    runStarts();
+
+    // 4. per-frame steps
+    for (Component* c : liveComponents())
+        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+
+    // 5, 6. timers, then routines waiting a frame or seconds
+    {
+        auto owners = routineOwners_;
+        for (Component* c : owners)
+            if (!c->destroyed_) c->stepTimers();
+        owners = routineOwners_;
+        for (Component* c : owners)
+            if (!c->destroyed_) c->stepRoutines(WaitKind::Seconds);
+    }
+
+    // 7. animators and particles
+    for (Component* c : liveComponents()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* a = dynamic_cast<Animator*>(c))
+            a->step(dt_);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(c))
+            p->step(dt_);
+    }
+
+    // 8. after-all steps
+    for (Component* c : liveComponents())
+        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+
+    // 9. drawing
+    if (window_) {
+        lastDraw_ = buildDrawList();
+        window_->present(lastDraw_);
+    }
+
+    // 10. end of frame
+    endPhase_ = true;
+    {
+        auto owners = routineOwners_;
+        for (Component* c : owners)
+            if (!c->destroyed_) c->stepRoutines(WaitKind::EndOfFrame);
+    }
+    endPhase_ = false;
+
+    // 11. destruction, then a pending scene load
+    flushDestroyed();
+    inFrame_ = false;
+    if (!pendingScene_.empty()) {
+        const std::string next = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(next);
+    }
+}
+
+void World::notifyPause(bool paused) {
+    for (Component* c : liveComponents()) c->OnApplicationPause(paused);
+}
+
+void World::notifyQuit() {
+    for (Component* c : liveComponents()) c->OnApplicationQuit();
+    prefs_.save();
+}
+
+// ---------------------------------------------------------------- screen
+
+void World::setScreenSize(int w, int h) {
+    screenW_ = std::max(1, w);
+    screenH_ = std::max(1, h);
+}
+
+ClipRect World::viewport() const {
+    const float W = static_cast<float>(screenW_), H = static_cast<float>(screenH_);
+    const float target = 16.0f / 9.0f;
+    if (W / H > target) {
+        const float w = H * target;
+        return {(W - w) / 2, 0, w, H};
+    }
+    const float h = W / target;
+    return {0, (H - h) / 2, W, h};
+}
+
+Vec3 World::ScreenToWorldPoint(float sx, float sy, float depth) const {
+    const ClipRect v = viewport();
+    const float wh = worldHeight(), ww = wh * 16.0f / 9.0f;
+    const GameObject* cam = mainCamera();
+    const Vec3 c = cam ? cam->position() : Vec3{};
+    const float x = c.x + ((sx - v.x) / v.w - 0.5f) * ww;
+    const float y = c.y + (0.5f - (sy - v.y) / v.h) * wh;
+    return {x, y, c.z + depth};
+}
+
+Vec2 World::WorldToScreenPoint(const Vec3& p) const {
+    const ClipRect v = viewport();
+    const float wh = worldHeight(), ww = wh * 16.0f / 9.0f;
+    const GameObject* cam = mainCamera();
+    const Vec3 c = cam ? cam->position() : Vec3{};
+    return {v.x + ((p.x - c.x) / ww + 0.5f) * v.w, v.y + (0.5f - (p.y - c.y) / wh) * v.h};
+}
+
+// ---------------------------------------------------------------- physics
+
+std::vector<Collider2D*> World::OverlapCircleAll(Vec2 centre, float radius, const std::string& layer) const {
+    std::vector<Collider2D*> out;
+    visitActive([&](GameObject& o) {
+        if (o.destroyed() || o.layer() != layer) return;
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->enabled())
+                if (col->overlapsCircle(centre, radius)) out.push_back(col);
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- audio log
+
+void World::noteAudioStart(AudioSource* s) {
+    audioStarts_.push_back(ObjRef(&s->gameObject()));
+    if (audioStarts_.size() > 1000) audioStarts_.erase(audioStarts_.begin(), audioStarts_.begin() + 500);
+}
+
+std::vector<ObjRef> World::drainAudioStarts() {
+    std::vector<ObjRef> out;
+    out.swap(audioStarts_);
+    return out;
+}
+
+}  // namespace tr

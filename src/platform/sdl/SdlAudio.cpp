@@ -1,0 +1,129 @@
+#include "platform/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/Log.h"
+#include "platform/Paths.h"
+
+namespace tr {
+namespace {
+
+constexpr int kChannels = 32;
+
+class SilentAudio final : public AudioDevice {
+public:
+    void start(int, const std::string&, bool, float) override {}
+    void stop(int) override {}
+    void setVolume(int, float) override {}
+    bool playing(int) const override { return false; }
+};
+
+int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+class MixerAudio final : public AudioDevice {
+public:
+    ~MixerAudio() override {
+        Mix_HaltChannel(-1);
+        for (auto& [path, chunk] : chunks_)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    void start(int voice, const std::string& clip, bool loop, float volume) override {
+        Mix_Chunk* chunk = load(clip);
+        int ch = channelOf(voice);
+        if (ch >= 0) Mix_HaltChannel(ch);
+        if (!chunk) {
+            if (ch >= 0) voices_.erase(voice);
+            return;
+        }
+        if (ch < 0) ch = freeChannel();
+        Mix_Volume(ch, mixVolume(volume));
+        if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+            voices_.erase(voice);
+            return;
+        }
+        voices_[voice] = ch;
+    }
+
+    void stop(int voice) override {
+        if (const int ch = channelOf(voice); ch >= 0) {
+            Mix_HaltChannel(ch);
+            voices_.erase(voice);
+        }
+    }
+
+    void setVolume(int voice, float volume) override {
+        if (const int ch = channelOf(voice); ch >= 0) Mix_Volume(ch, mixVolume(volume));
+    }
+
+    bool playing(int voice) const override {
+        const int ch = channelOf(voice);
+        return ch >= 0 && Mix_Playing(ch) != 0;
+    }
+
+private:
+    int channelOf(int voice) const {
+        auto it = voices_.find(voice);
+        return it == voices_.end() ? -1 : it->second;
+    }
+
+    // A channel no voice holds; voices whose one-shot sound has ended give theirs back first.
+    int freeChannel() {
+        std::unordered_set<int> used;
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            if (!Mix_Playing(it->second)) {
+                it = voices_.erase(it);
+            } else {
+                used.insert(it->second);
+                ++it;
+            }
+        }
+        const int count = Mix_AllocateChannels(-1);
+        for (int ch = 0; ch < count; ++ch)
+            if (!used.count(ch)) return ch;
+        Mix_AllocateChannels(count + 16);
+        return count;
+    }
+
+    Mix_Chunk* load(const std::string& clip) {
+        auto it = chunks_.find(clip);
+        if (it != chunks_.end()) return it->second;
+        Mix_Chunk* c = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(assetPath(clip).c_str(), "rb"); !rw)
+            Log::write("tidyrooms: missing sound " + clip);
+        else if (!(c = Mix_LoadWAV_RW(rw, 1)))
+            Log::write("tidyrooms: broken sound " + clip + " (" + Mix_GetError() + ")");
+        chunks_[clip] = c;  // a failure is remembered too, so it is reported once
+        return c;
+    }
+
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    std::unordered_map<int, int> voices_;  // engine voice -> mixer channel
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> createSdlAudio(std::string& note) {
+    note.clear();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        note = std::string("no audio device: sound is off (") + SDL_GetError() + ")";
+        return std::make_unique<SilentAudio>();
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        note = std::string("no audio device: sound is off (") + Mix_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return std::make_unique<SilentAudio>();
+    }
+    Mix_AllocateChannels(kChannels);
+    return std::make_unique<MixerAudio>();
+}
+
+}  // namespace tr

@@ -1,0 +1,195 @@
+#include "room/content/CleaningTool.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/World.h"
+#include "room/play/RoomScene.h"
+#include "room/play/Tutorial.h"
+#include "services/SoundManager.h"
+#include "state/GameData.h"
+
+namespace tr {
+
+std::int32_t CleaningTool::activeToolNo = 0;
+bool CleaningTool::bCleaning = false;
+
+void CleaningTool::ResetStatics() {
+    activeToolNo = 0;
+    bCleaning = false;
+}
+
+std::array<ToolType, 3> CleaningTool::ReturnRoomTools(std::int32_t room) {
+    if (room >= 1 && room <= 8) return {ToolType::duster, ToolType::brush, ToolType::sponge};
+    return {ToolType::none, ToolType::none, ToolType::none};
+}
+
+namespace {
+ToolType parseTool(const std::string& s) {
+    for (int i = 0; i <= 7; ++i)
+        if (s == toString(static_cast<ToolType>(i))) return static_cast<ToolType>(i);
+    return ToolType::none;
+}
+bool tutorialRunning() { return Tutorial::bTutorial && GameData::TutorialShown == 0; }
+}  // namespace
+
+void CleaningTool::configure(const nlohmann::json& f, SceneLoader&) {
+    toolType = parseTool(f.value("toolType", "none"));
+    ToolNo = f.value("ToolNo", 0);
+}
+
+const MessageTable* CleaningTool::messages() const {
+    static const MessageTable t = Messages<CleaningTool>().on("StartMoveBack", &CleaningTool::StartMoveBack).table();
+    return &t;
+}
+
+void CleaningTool::Start() {
+    bCleaning = false;
+    bDrag = false;
+    activeToolNo = 0;
+    if (toolType == ToolType::duster || toolType == ToolType::sponge || toolType == ToolType::brush)
+        gameObject().setAnchoredPosition({0, 0});
+    else if (toolType == ToolType::broom)
+        gameObject().setAnchoredPosition({48, 69});
+    StartPosition = gameObject().position();
+    StartParent = ObjRef(gameObject().parent());
+    ActiveToolParent = ObjRef(world().Find("ActiveTool"));
+}
+
+void CleaningTool::Update() {
+    if (GameData::bOutOfTime && bDrag) {
+        StartRoutine("MoveBack", MoveBack());
+        bDrag = false;
+    }
+}
+
+bool CleaningTool::handlesPointer(PointerKind k) const {
+    return k == PointerKind::BeginDrag || k == PointerKind::Drag || k == PointerKind::EndDrag;
+}
+
+void CleaningTool::OnPointer(PointerKind k, const PointerEvent& e) {
+    if (k == PointerKind::BeginDrag) OnBeginDrag(e);
+    if (k == PointerKind::Drag) OnDrag(e);
+    if (k == PointerKind::EndDrag) OnEndDrag(e);
+}
+
+void CleaningTool::OnBeginDrag(const PointerEvent& e) {
+    if (GameData::bOutOfTime) return;
+    bCleaning = false;
+    if (tutorialRunning() && !(ToolNo == 1 && Tutorial::TutorialPhase == 2)) return;
+    if (bIskoriscen || bDrag || activeToolNo != 0) return;
+    if (auto* s = SoundManager::Instance(world())) s->Play_ToolClick();
+    bDrag = true;
+    diffPos = gameObject().position() - world().ScreenToWorldPoint(e.x, e.y, 0);
+    diffPos.z = 0;
+    gameObject().setParent(ActiveToolParent.get(), true);
+    activeToolNo = ToolNo;
+}
+
+void CleaningTool::OnDrag(const PointerEvent& e) {
+    if (bIskoriscen || !bDrag || activeToolNo != ToolNo) return;
+    x = e.x;
+    y = e.y;
+    gameObject().setPosition(world().ScreenToWorldPoint(x, y, 100) + diffPos);
+}
+
+void CleaningTool::OnEndDrag(const PointerEvent& e) {
+    if (GameData::bOutOfTime) {
+        StartRoutine("MoveBack", MoveBack());
+        return;
+    }
+    if (bIskoriscen || !bDrag || activeToolNo != ToolNo) return;
+    gameObject().setPosition(world().ScreenToWorldPoint(e.x, e.y, 100) + diffPos);
+    gameObject().setLocalScale({1, 1, 1});
+    bDrag = false;
+    const Vec3 p = gameObject().position();
+    const auto hits = world().OverlapCircleAll({p.x, p.y}, 0.5f, "Tool" + std::to_string(ToolNo) + "Interact");
+    if (hits.empty()) {
+        if (auto* s = SoundManager::Instance(world())) s->Play_Error();
+        StartRoutine("MoveBack", MoveBack());
+        return;
+    }
+    Vec3 target;
+    for (Collider2D* hit : hits) {
+        target = hit->gameObject().position();
+        hit->gameObject().SendMessage("FadeOut_CleaningTool");
+        auto& left = RoomScene::ToolActionsLeft[static_cast<std::size_t>(ToolNo - 1)];
+        left -= 1;
+        if (left < 1) bIskoriscen = true;
+    }
+    if (GameObject* first = gameObject().child(0))
+        if (auto* anim = first->GetComponent<Animator>()) {
+            if (toolType == ToolType::sponge) anim->SetTrigger("tUpDownClean");
+            if (toolType == ToolType::brush) anim->SetTrigger("tLeftRightClean");
+            if (toolType == ToolType::duster) anim->SetTrigger("tDusterClean");
+        }
+    if (toolType == ToolType::brush) target.y += 0.3f;
+    if (toolType == ToolType::duster) target.x -= 0.2f;
+    StartRoutine("CleanAndMoveBack", CleanAndMoveBack(target));
+    if (tutorialRunning() && Tutorial::TutorialPhase == 2) Tutorial::TutorialPhase = 3;
+}
+
+void CleaningTool::setSlotVisible(bool on) {
+    if (GameObject* slot = StartParent.get()) {
+        if (auto* m = slot->GetComponent<Mask>()) m->setEnabled(on);
+        if (auto* i = slot->GetComponent<Image>()) i->setEnabled(on);
+    }
+}
+
+void CleaningTool::StartMoveBack() { StartRoutine("MoveBack", MoveBack()); }
+
+Routine CleaningTool::CleanAndMoveBack(Vec3 poz2) {
+    RoomScene::bTaskAnim = true;
+    bCleaning = true;
+    float w = 0;
+    while (w < 1) {
+        w += 0.19999999f;
+        gameObject().setPosition(lerp(gameObject().position(), poz2, w));
+        co_await WaitSeconds(0.02);
+    }
+    co_await WaitSeconds(0.1);
+    co_await EndOfFrame();
+    float length = 0;
+    if (GameObject* first = gameObject().child(0))
+        if (auto* anim = first->GetComponent<Animator>()) length = anim->currentStateLength();
+    co_await WaitSeconds(length);
+    gameObject().setParent(StartParent.get(), true);
+    setSlotVisible(false);
+    co_await EndOfFrame();
+    w = 0;
+    do {
+        w += 0.099999994f;
+        gameObject().setPosition(lerp(gameObject().position(), StartPosition, w));
+        co_await WaitSeconds(0.02);
+    } while (w < 1);
+    gameObject().setPosition(StartPosition);
+    setSlotVisible(true);
+    activeToolNo = 0;
+    if (bIskoriscen)
+        if (GameObject* slot = StartParent.get(); slot && slot->parent())
+            if (GameObject* inactive = slot->parent()->FindChild("toolInactive"))
+                if (auto* img = inactive->GetComponent<Image>()) img->setEnabled(true);
+    co_await WaitSeconds(0.5);
+    bCleaning = false;
+}
+
+Routine CleaningTool::MoveBack() {
+    co_await EndOfFrame();
+    if (bMovingBack) co_return;
+    bMovingBack = true;
+    gameObject().setParent(StartParent.get(), true);
+    setSlotVisible(false);
+    co_await EndOfFrame();
+    float w = 0;
+    do {
+        w += 0.099999994f;
+        gameObject().setPosition(lerp(gameObject().position(), StartPosition, w));
+        co_await WaitSeconds(0.02);
+    } while (w < 1);
+    gameObject().setPosition(StartPosition);
+    setSlotVisible(true);
+    activeToolNo = 0;
+    bMovingBack = false;
+}
+
+}  // namespace tr

@@ -1,0 +1,49 @@
+#pragma once
+// A cleaning tool in its slot: picked up, dragged onto dirt, a cleaning stroke, and the way back.
+
+#include <array>
+
+#include "platform/Object.h"
+#include "room/content/ItemData.h"
+
+namespace tr {
+
+class CleaningTool : public Component {
+public:
+    static std::int32_t activeToolNo;
+    static bool bCleaning;
+
+    ToolType toolType = ToolType::none;
+    std::int32_t ToolNo = 0;
+    Vec3 StartPosition;
+    ObjRef StartParent;
+    ObjRef ActiveToolParent;
+    bool bIskoriscen = false;
+    bool bDrag = false;
+    bool bMovingBack = false;
+    float x = 0, y = 0;
+    Vec3 diffPos;
+
+    const char* typeName() const override { return "CleaningTool"; }
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void Start() override;
+    void Update() override;
+    bool handlesPointer(PointerKind k) const override;
+    void OnPointer(PointerKind k, const PointerEvent& e) override;
+    const MessageTable* messages() const override;
+
+    void StartMoveBack();
+    Routine CleanAndMoveBack(Vec3 poz2);
+    Routine MoveBack();
+
+    static std::array<ToolType, 3> ReturnRoomTools(std::int32_t room);
+    static void ResetStatics();
+
+private:
+    void OnBeginDrag(const PointerEvent& e);
+    void OnDrag(const PointerEvent& e);
+    void OnEndDrag(const PointerEvent& e);
+    void setSlotVisible(bool on);
+};
+
+}  // namespace tr

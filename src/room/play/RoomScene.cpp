@@ -1,0 +1,421 @@
+#include "room/play/RoomScene.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "room/content/CleaningTool.h"
+#include "room/content/Item.h"
+#include "room/content/ItemsData.h"
+#include "room/content/ParticlesController.h"
+#include "room/play/Tutorial.h"
+#include "scenes/MenuManager.h"
+#include "services/SoundManager.h"
+#include "state/GameData.h"
+
+namespace tr {
+
+std::int32_t RoomScene::selectedRoom = 1;
+bool RoomScene::bPause = true;
+bool RoomScene::bTaskAnim = false;
+bool RoomScene::bMoreOptionsMenu = false;
+std::array<std::int32_t, 3> RoomScene::ToolActionsLeft{0, 0, 0};
+
+void RoomScene::ResetStatics() {
+    selectedRoom = 1;
+    bPause = true;
+    bTaskAnim = false;
+    bMoreOptionsMenu = false;
+    ToolActionsLeft = {0, 0, 0};
+}
+
+namespace {
+SoundManager* sound(World& w) { return SoundManager::Instance(w); }
+Image* imageOf(const ObjRef& r) {
+    GameObject* o = r.get();
+    return o ? o->GetComponent<Image>() : nullptr;
+}
+Animator* animatorOf(const ObjRef& r) {
+    GameObject* o = r.get();
+    return o ? o->GetComponent<Animator>() : nullptr;
+}
+}  // namespace
+
+void RoomScene::configure(const nlohmann::json& f, SceneLoader& l) {
+    const std::pair<const char*, ObjRef*> refs[] = {
+        {"PopUpCrossPromotion", &PopUpCrossPromotion}, {"PopUpPause", &PopUpPause},
+        {"PopUpLevelCompleted", &PopUpLevelCompleted}, {"PopUpLevelFailed", &PopUpLevelFailed},
+        {"PopUpWatchVideoForTime", &PopUpWatchVideoForTime}, {"PopUpVideoNotAvailable", &PopUpVideoNotAvailable},
+        {"PopUpWIN", &PopUpWIN}, {"menuManager", &menuManagerObject}, {"BtnSoundIcon", &BtnSoundIcon},
+        {"BtnMenuBG", &BtnMenuBG}, {"animMoreOptionsMenu", &animMoreOptionsMenu}, {"BlockAll", &BlockAll},
+        {"HintBg", &HintBg}, {"LevelBg", &LevelBg}, {"animTasks", &animTasks}, {"txtAllTasks", &txtAllTasks},
+        {"txtCompletedTasks", &txtCompletedTasks}, {"txtHintsLeft", &txtHintsLeft}, {"imgHintsLeft", &imgHintsLeft},
+        {"btnHintsLeft", &btnHintsLeft}, {"psController", &psControllerObject}};
+    for (auto& [key, ref] : refs)
+        if (f.contains(key)) l.refLater(f[key], ref);
+    SoundOn = f.value("SoundOn", "");
+    SoundOff = f.value("SoundOff", "");
+    imgHintsLeftOn = f.value("imgHintsLeftOn", "");
+    imgHintsLeftOff = f.value("imgHintsLeftOff", "");
+    hintsLeft = f.value("hintsLeft", std::vector<std::string>{});
+}
+
+const MessageTable* RoomScene::messages() const {
+    static const MessageTable t = Messages<RoomScene>()
+                                      .on("TaskCompleted", &RoomScene::TaskCompleted)
+                                      .on("btnHomeClick", &RoomScene::btnHomeClick)
+                                      .on("btnReplayClick", &RoomScene::btnReplayClick)
+                                      .on("btnNextLevelClick", &RoomScene::btnNextLevelClick)
+                                      .on("btnSoundClick", &RoomScene::btnSoundClick)
+                                      .on("OutOfTime", &RoomScene::OutOfTime)
+                                      .on("btnWatchVideoTime", &RoomScene::btnWatchVideoTime)
+                                      .on("btnTimeNoThanksClick", &RoomScene::btnTimeNoThanksClick)
+                                      .table();
+    return &t;
+}
+
+float RoomScene::LayoutFactor(int w, int h) {
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    return 1.0f + (1.7777778f - aspect) * -0.07f;
+}
+
+float RoomScene::BackgroundOffset(std::int32_t room, bool& known) {
+    static const float v[] = {-50, -20, -30, 58, 0, -30, -40, 58};
+    known = room >= 1 && room <= 8;
+    return known ? v[room - 1] : 0;
+}
+
+MenuManager* RoomScene::menuManager() const {
+    GameObject* o = menuManagerObject.get();
+    if (!o) o = world().Find("Canvas");
+    return o ? o->GetComponent<MenuManager>() : nullptr;
+}
+
+void RoomScene::setBlockAll(bool block) {
+    if (GameObject* o = BlockAll.get())
+        if (auto* g = o->GetComponent<CanvasGroup>()) g->blocksRaycasts = block;
+}
+
+void RoomScene::setText(const ObjRef& o, const std::string& s) {
+    if (GameObject* g = o.get())
+        if (auto* t = g->GetComponent<Text>()) t->text = s;
+}
+
+// ---------------------------------------------------------------- set-up
+
+void RoomScene::Awake() {
+    bTaskAnim = false;
+    const float f = LayoutFactor(world().screenWidth(), world().screenHeight());
+    if (GameObject* bg = LevelBg.get(); bg && bg->parent()) bg->parent()->setLocalScale({f, f, f});
+    if (GameObject* hint = HintBg.get()) hint->setLocalScale({f, f, f});
+}
+
+void RoomScene::Start() {
+    GameData::bWatchVideoReady = false;
+    GameData::bWatchVideoStart = false;
+    world().multiTouchEnabled = false;
+    if (Image* icon = imageOf(BtnSoundIcon)) icon->sprite = SoundManager::soundOn != 0 ? SoundOn : SoundOff;
+    bMoreOptionsMenu = false;
+    GameData::Init();
+    if (auto* tut = gameObject().GetComponent<Tutorial>()) {
+        if (GameData::TutorialShown == 0 || GameData::TestTutorial) {
+            tut->setEnabled(true);
+            Tutorial::bTutorial = true;
+        } else {
+            tut->DestroyTut();
+            Tutorial::bTutorial = false;
+        }
+    }
+    GameObject* hintLayer = HintBg.get();
+    if (hintLayer) hintLayer->SetActive(true);
+    ToolActionsLeft = {0, 0, 0};
+    GameData::CurrentLevel = selectedRoom;
+    GameData::TotalTasks = 0;
+    GameData::CompletedTasks = 0;
+    bPause = true;
+    StartRoutine("WaitStart", WaitStart());
+    GameData::SetNewLevel();
+    setText(txtCompletedTasks, "0");
+    if (Image* badge = imageOf(imgHintsLeft); badge && GameData::HintsLeft >= 0 &&
+                                              GameData::HintsLeft < static_cast<int>(hintsLeft.size()))
+        badge->sprite = hintsLeft[static_cast<std::size_t>(GameData::HintsLeft)];
+
+    const std::string n = std::to_string(selectedRoom);
+    std::string bgArt;
+    try {
+        bgArt = world().resources().spriteArt("BGCompressed/Room" + n);
+    } catch (const std::exception& e) {
+        Log::write(e.what());
+    }
+    GameObject* container = LevelBg.get() ? LevelBg.get()->parent() : nullptr;
+    if (hintLayer)
+        if (GameObject* hbg = hintLayer->FindChild("BG"))
+            if (auto* img = hbg->GetComponent<Image>()) {
+                img->sprite = bgArt;
+                img->setEnabled(true);
+            }
+    if (Image* lb = imageOf(LevelBg)) lb->sprite = bgArt;
+    // Keep this room's group and the background; the other rooms go.
+    for (GameObject* layer : {hintLayer, container}) {
+        if (!layer) continue;
+        for (std::size_t i = layer->childCount(); i-- > 0;) {
+            GameObject* ch = layer->child(i);
+            if (ch->name() == "Room" + n || ch->name() == "BG")
+                ch->SetActive(true);
+            else
+                world().Destroy(ch);
+        }
+    }
+    bool known = false;
+    const float v = BackgroundOffset(selectedRoom, known);
+    if (known) {
+        if (GameObject* lb = LevelBg.get()) lb->setAnchoredPosition({0, v});
+        if (hintLayer)
+            if (GameObject* hbg = hintLayer->FindChild("BG")) hbg->setAnchoredPosition({0, v});
+    }
+    for (GameObject* anchor : world().FindGameObjectsWithTag("ANCHOR"))
+        for (const auto& ch : anchor->children()) world().Destroy(ch.get());
+    CreateTools();
+    CreateItems();
+}
+
+Routine RoomScene::WaitStart() {
+    co_await WaitSeconds(2.0);
+    bPause = false;
+}
+
+void RoomScene::CreateTools() {
+    tools = CleaningTool::ReturnRoomTools(selectedRoom);
+    static const char* templates[] = {"Prefabs/Tools/Duster", "Prefabs/Tools/Brush", "Prefabs/Tools/Sponge"};
+    for (int slot = 1; slot <= 3; ++slot) {
+        GameObject* holder = world().Find("Tool0" + std::to_string(slot) + "Mask");
+        GameObject& tool = world().Instantiate(templates[slot - 1], holder);
+        tool.setLocalScale({1, 1, 1});
+        if (auto* ct = tool.GetComponent<CleaningTool>()) ct->ToolNo = slot;
+    }
+}
+
+void RoomScene::CreateItems() {
+    HintSprites.clear();
+    if (GameObject* border = world().Find("TopLeftBorder")) {
+        const Vec3 p = border->position();
+        Item::TopBorder = p.y;
+        Item::LeftBorder = p.x;
+    }
+    const std::int32_t room = selectedRoom;
+    const std::string n = std::to_string(room);
+    ItemsData::Init(room);
+    const std::string roomPath = "ImageBG/Room" + n + "/";
+    const std::string hintPath = "HelpImageBG/Room" + n + "/";
+    for (const auto& [key, r] : *ItemsData::ActiveRoom) {
+        GameData::TotalTasks += 1;
+        const std::string name = itemNameOfKey(key);
+        Log::write(name);
+        GameObject& obj = world().Instantiate("Items/Room" + n + "/" + name);
+        const auto parts = splitList(r.START_POS_ANCHORS, true);
+        const std::string startName = parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
+        GameObject* start = world().Find(roomPath + startName);
+        if (!start) Log::write("room " + n + ": no start anchor " + startName + " for " + key);
+        obj.setParent(start);
+        if (start) start->setLocalScale({1, 1, 1});
+        obj.setLocalPosition({0, 0, 0});
+        obj.setLocalScale({r.SCALE.x, r.SCALE.y, 1});
+        obj.setLocalRotation(obj.localRotation() + static_cast<float>(r.START_ROT));
+        Item* item = obj.GetComponent<Item>();
+        const float endRot = r.END_ROT == -999.0f ? static_cast<float>(r.START_ROT) : r.END_ROT;
+        if (item) {
+            item->itemActionType = r.ACTION;
+            item->startRotation = static_cast<float>(r.START_ROT);
+            item->endRotation = endRot;
+            item->endScaleFactor = r.END_SCALE_FACTOR;
+        }
+        obj.setName(name);
+        if (item) {
+            item->itemHolder = r.ITEM_HOLDER;
+            item->destroyWithItemHolder = r.DESTROY_WITH_I_H;
+            item->DepnedentItemsList = r.ITEMS_LIST;
+            item->StartPosition = obj.position();
+        }
+        const bool placed = r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::changeSprite ||
+                            r.ACTION == ItemActionType::moveAndChangeSprite;
+        if (placed && item) {
+            item->EndPosition = ObjRef(world().Find(roomPath + r.END_POS_ANCHOR));
+            if (!item->EndPosition) Log::write("room " + n + ": no end anchor " + r.END_POS_ANCHOR + " for " + key);
+            if (!r.END_POS_ANCHOR2.empty()) {
+                item->alternativeEndPositions.clear();
+                for (const std::string& alt : splitList(r.END_POS_ANCHOR2, false))
+                    item->alternativeEndPositions.emplace_back(world().Find(roomPath + alt));
+            }
+            item->alternativePrefabsName = r.PREFAB2;
+        }
+        if (r.ACTION == ItemActionType::clean) {
+            for (int i = 1; i <= 3; ++i)
+                if (tools[static_cast<std::size_t>(i - 1)] == r.TOOL) {
+                    obj.setLayer("Tool" + std::to_string(i) + "Interact");
+                    ToolActionsLeft[static_cast<std::size_t>(i - 1)] += 1;
+                }
+            if (start) start->setPosition(start->position() + Vec3{0, 0, 0.1f});
+        }
+        const bool hinted = r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
+                            ((r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::moveAndChangeSprite) &&
+                             !r.DESTROY_WITH_I_H);
+        if (!hinted) continue;
+        const std::string hintName = tidyName(name);
+        GameObject& hint = world().Instantiate("Items/Room" + n + "/" + hintName);
+        hint.setName("HLP_" + hintName);
+        const std::string parentName =
+            r.ACTION == ItemActionType::rotate ? startName : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);
+        GameObject* hp = world().Find(hintPath + parentName);
+        if (!hp) Log::write("room " + n + ": no hint anchor " + parentName);
+        hint.setParent(hp);
+        if (hp) hp->setLocalScale({1, 1, 1});
+        const float e = r.END_SCALE_FACTOR;
+        hint.setLocalPosition({0, 0, 0});
+        hint.setLocalScale({r.SCALE.x * e, r.SCALE.y * e, e});
+        hint.setLocalRotation(hint.localRotation() + endRot);
+        if (auto* s = hint.GetComponent<SpriteRenderer>()) {
+            s->sortingLayerName = "HINT";
+            HintSprites.push_back(s);
+        }
+        if (hint.name() == "HLP_Chandelier" && hint.childCount() > 0 && hint.child(0)->name() == "Chandelier") {
+            Log::write("SP SL");
+            if (auto* s = hint.child(0)->GetComponent<SpriteRenderer>()) {
+                s->sortingLayerName = "HINT";
+                HintSprites.push_back(s);
+            }
+        }
+        if (auto* c = hint.GetComponent<Collider2D>()) c->setEnabled(false);
+        if (auto* it = hint.GetComponent<Item>()) it->setEnabled(false);
+    }
+    FadeOutHint2();
+    setText(txtAllTasks, std::to_string(GameData::TotalTasks));
+    setText(txtCompletedTasks, "0");
+}
+
+void RoomScene::FadeOutHint2() {
+    for (SpriteRenderer* s : HintSprites) s->color = {1, 1, 1, 0};
+    if (GameObject* h = HintBg.get()) {
+        if (auto* g = h->GetComponent<CanvasGroup>()) g->alpha = 0;
+        h->SetActive(false);
+    }
+}
+
+// ---------------------------------------------------------------- tasks and level end
+
+void RoomScene::TaskCompleted(Vec3 itemPos) {
+    if (auto* s = sound(world())) s->Play_TaskCompleted();
+    if (GameObject* ps = psControllerObject.get())
+        if (auto* pc = ps->GetComponent<ParticlesController>()) {
+            const Vec3 counter = animTasks ? animTasks->position() : Vec3{};
+            pc->ShootPS(itemPos, counter);
+        }
+    GameData::CompletedTasks += 1;
+    Animator* anim = animatorOf(animTasks);
+    if (GameData::CompletedTasks < GameData::TotalTasks) {
+        if (anim) anim->SetTrigger("tTaskCompleted");
+    } else {
+        GameData::CompletedTasks = GameData::TotalTasks;
+        bPause = true;
+        if (anim) anim->SetTrigger("tAllTasksCompleted");
+        StartRoutine("End", End());
+    }
+    setText(txtCompletedTasks, std::to_string(GameData::CompletedTasks));
+}
+
+Routine RoomScene::End() {
+    gameObject().SendMessage("StopTimer");
+    co_await WaitSeconds(1.0);
+    MenuManager* mm = menuManager();
+    if (GameData::CurrentLevel < 8) {
+        if (mm) mm->ShowPopUpMenu(PopUpLevelCompleted.get());
+        GameData::UnlockLevel();
+    } else if (mm) {
+        mm->ShowPopUpMenu(PopUpWIN.get());
+    }
+}
+
+void RoomScene::interstitial() {
+    if (GameObject* s = world().Find("serviceManager")) s->SendMessage("ShowInterstitial");
+}
+
+void RoomScene::btnHomeClick() {
+    Log::write("홈클릭");
+    interstitial();
+    gameObject().SendMessage("StopTimer");
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    setBlockAll(true);
+    world().LoadScene("Map");
+}
+
+void RoomScene::btnReplayClick() {
+    interstitial();
+    Log::write("리플레이클릭");
+    gameObject().SendMessage("StopTimer");
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    setBlockAll(true);
+    world().LoadScene("Room");
+}
+
+void RoomScene::btnNextLevelClick() {
+    interstitial();
+    Log::write("넥스트레벨");
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    GameData::CurrentLevel += 1;
+    selectedRoom = GameData::CurrentLevel;
+    setBlockAll(true);
+    world().LoadScene("Room");
+}
+
+void RoomScene::btnSoundClick() {
+    SoundManager* s = sound(world());
+    if (s) s->SetSound(SoundManager::soundOn == 0);
+    if (Image* icon = imageOf(BtnSoundIcon)) icon->sprite = SoundManager::soundOn != 0 ? SoundOn : SoundOff;
+    if (s) s->Play_ButtonClick();
+}
+
+// ---------------------------------------------------------------- time-out
+
+void RoomScene::OutOfTime() {
+    bPause = true;
+    MenuManager* mm = menuManager();
+    if (!mm) return;
+    if (GameData::bWatchVideoReady && videoBonusTime == 0) {
+        mm->ShowPopUpMenu(PopUpWatchVideoForTime.get());
+        videoBonusTime += 1;
+    } else {
+        mm->ShowPopUpMenu(PopUpLevelFailed.get());
+    }
+}
+
+void RoomScene::btnTimeNoThanksClick() {
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    setBlockAll(true);
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpWatchVideoForTime.get());
+    StartRoutine("TimeNoThanks", TimeNoThanks());
+}
+
+Routine RoomScene::TimeNoThanks() {
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpWatchVideoForTime.get());
+    gameObject().SendMessage("StopTimer");
+    co_await WaitSeconds(0.5);
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpLevelFailed.get());
+}
+
+void RoomScene::btnWatchVideoTime() {
+    Log::write("와치비디오타임");
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    setBlockAll(true);
+    menuWatchVideoName = "Time";
+    GameData::bWatchVideoStart = true;
+    StartRoutine("ErrorWatchVideoUnblock", ErrorWatchVideoUnblock());
+}
+
+Routine RoomScene::ErrorWatchVideoUnblock() {
+    co_await WaitSeconds(1.0);
+    setBlockAll(false);
+}
+
+}  // namespace tr

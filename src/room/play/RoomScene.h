@@ -1,0 +1,80 @@
+#pragma once
+// The room controller: builds the room from its table, counts tasks, ends the level, handles the time-out.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "room/content/ItemData.h"
+
+namespace tr {
+
+class SpriteRenderer;
+class MenuManager;
+class ParticlesController;
+
+class RoomScene : public Component {
+public:
+    static std::int32_t selectedRoom;
+    static bool bPause;
+    static bool bTaskAnim;
+    static bool bMoreOptionsMenu;
+    static std::array<std::int32_t, 3> ToolActionsLeft;
+
+    // Set in the scene.
+    ObjRef PopUpCrossPromotion, PopUpPause, PopUpLevelCompleted, PopUpLevelFailed, PopUpWatchVideoForTime,
+        PopUpVideoNotAvailable, PopUpWIN;
+    ObjRef menuManagerObject;
+    std::string SoundOn, SoundOff;
+    ObjRef BtnSoundIcon, BtnMenuBG, animMoreOptionsMenu, BlockAll, HintBg, LevelBg, animTasks;
+    ObjRef txtAllTasks, txtCompletedTasks, txtHintsLeft, imgHintsLeft;
+    std::string imgHintsLeftOn, imgHintsLeftOff;
+    std::vector<std::string> hintsLeft;
+    ObjRef btnHintsLeft, psControllerObject;
+
+    // Set by the controller.
+    std::vector<SpriteRenderer*> HintSprites;
+    std::array<ToolType, 3> tools{ToolType::none, ToolType::none, ToolType::none};
+    bool bHintActivated = false;
+    std::int32_t videoBonusHints = 0;
+    std::int32_t videoBonusTime = 0;
+    std::string menuWatchVideoName;
+
+    const char* typeName() const override { return "RoomScene"; }
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void Awake() override;
+    void Start() override;
+    const MessageTable* messages() const override;
+
+    void CreateTools();
+    void CreateItems();
+    Routine WaitStart();
+    void FadeOutHint2();
+
+    void TaskCompleted(Vec3 itemPos);
+    Routine End();
+    void btnHomeClick();
+    void btnReplayClick();
+    void btnNextLevelClick();
+    void btnSoundClick();
+
+    void OutOfTime();
+    void btnWatchVideoTime();
+    void btnTimeNoThanksClick();
+    Routine TimeNoThanks();
+    Routine ErrorWatchVideoUnblock();
+
+    // Layout factor of the room content for a screen of w x h pixels.
+    static float LayoutFactor(int w, int h);
+    static float BackgroundOffset(std::int32_t room, bool& known);
+    static void ResetStatics();
+
+private:
+    MenuManager* menuManager() const;
+    void setBlockAll(bool block);
+    void setText(const ObjRef& o, const std::string& s);
+    void interstitial();
+};
+
+}  // namespace tr

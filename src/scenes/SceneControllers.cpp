@@ -1,0 +1,226 @@
+#include "scenes/SceneControllers.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "room/play/RoomScene.h"
+#include "scenes/MenuManager.h"
+#include "services/SoundManager.h"
+#include "state/GameData.h"
+#include "state/PrefKeys.h"
+
+namespace tr {
+
+namespace {
+void click(World& w) {
+    if (auto* s = SoundManager::Instance(w)) s->Play_ButtonClick();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- intro
+
+const MessageTable* IntroLoading::messages() const {
+    static const MessageTable t = Messages<IntroLoading>().on("LoadSpashScreen", &IntroLoading::LoadSpashScreen).table();
+    return &t;
+}
+
+// The intro scene holds the objects that live for the whole run and goes straight on to the splash.
+void IntroLoading::Start() { LoadSpashScreen(); }
+
+void IntroLoading::LoadSpashScreen() { world().LoadScene("Splash"); }
+
+// ---------------------------------------------------------------- splash
+
+void SplashScene::Start() {
+    sceneToLoad = "Home";
+    progressBar = ObjRef(world().Find("ProgressBar"));
+    Prefs& p = world().prefs();
+    appStartedNumber = p.HasKey(keys::AppStartedNumber) ? p.GetInt(keys::AppStartedNumber, 0) + 1 : 1;
+    p.SetInt(keys::AppStartedNumber, appStartedNumber);
+    StartRoutine("LoadScene", LoadScene());
+}
+
+Routine SplashScene::LoadScene() {
+    while (true) {
+        if (myProgress >= 1.0f) {
+            world().LoadScene(sceneToLoad);
+            co_return;
+        }
+        myProgress = myProgress + 0.05f;
+        if (GameObject* bar = progressBar.get())
+            if (auto* img = bar->GetComponent<Image>()) img->fillAmount = myProgress;
+        co_await WaitSeconds(0.05);
+    }
+}
+
+// ---------------------------------------------------------------- shared by home and map
+
+void MenuScreen::configure(const nlohmann::json& f, SceneLoader& l) {
+    SoundOn = f.value("SoundOn", "");
+    SoundOff = f.value("SoundOff", "");
+    if (f.contains("BtnSoundIcon")) l.refLater(f["BtnSoundIcon"], &BtnSoundIcon);
+    if (f.contains("PopUpCrossPromotion")) l.refLater(f["PopUpCrossPromotion"], &PopUpCrossPromotion);
+}
+
+MenuManager* MenuScreen::menuManager() const {
+    GameObject* c = world().Find("Canvas");
+    return c ? c->GetComponent<MenuManager>() : nullptr;
+}
+
+void MenuScreen::showSoundIcon() {
+    if (GameObject* o = BtnSoundIcon.get())
+        if (auto* img = o->GetComponent<Image>()) img->sprite = SoundManager::soundOn != 0 ? SoundOn : SoundOff;
+}
+
+void MenuScreen::findBlockAll() { BlockAll = ObjRef(world().Find("Canvas/BlockAll")); }
+
+void MenuScreen::setBlocking(bool on) {
+    if (GameObject* o = BlockAll.get())
+        if (auto* g = o->GetComponent<CanvasGroup>()) g->blocksRaycasts = on;
+}
+
+void MenuScreen::btnSoundClick() {
+    SoundManager* s = SoundManager::Instance(world());
+    if (SoundManager::soundOn == 0) {
+        if (s) s->SetSound(true);
+    } else if (s) {
+        s->SetSound(false);
+    }
+    showSoundIcon();
+    click(world());
+}
+
+void MenuScreen::ClickSound() { click(world()); }
+
+void MenuScreen::btnMoreGamesClick() {
+    click(world());
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
+}
+
+// ---------------------------------------------------------------- home
+
+void HomeScene::configure(const nlohmann::json& f, SceneLoader& l) {
+    MenuScreen::configure(f, l);
+    if (f.contains("PopUpHelp")) l.refLater(f["PopUpHelp"], &PopUpHelp);
+    if (f.contains("PopUpRate")) l.refLater(f["PopUpRate"], &PopUpRate);
+    if (f.contains("PopUpInterstitial")) l.refLater(f["PopUpInterstitial"], &PopUpInterstitial);
+}
+
+const MessageTable* HomeScene::messages() const {
+    static const MessageTable t = Messages<HomeScene>()
+                                      .on("btnPlayClick", &HomeScene::btnPlayClick)
+                                      .on("btnSoundClick", &HomeScene::btnSoundClick)
+                                      .on("btnMoreGamesClick", &HomeScene::btnMoreGamesClick)
+                                      .on("btnHelpClick", &HomeScene::btnHelpClick)
+                                      .on("btnCloseHelpClick", &HomeScene::btnCloseHelpClick)
+                                      .on("ClickSound", &HomeScene::ClickSound)
+                                      .on("ExitGame", &HomeScene::ExitGame)
+                                      .table();
+    return &t;
+}
+
+void HomeScene::Start() {
+    world().multiTouchEnabled = false;
+    findBlockAll();
+    setBlocking(false);
+    showSoundIcon();
+    GameData::Init();
+}
+
+void HomeScene::btnPlayClick() {
+    click(world());
+    StartRoutine("LoadMap", LoadMap());
+}
+
+Routine HomeScene::LoadMap() {
+    co_await WaitSeconds(0.3);
+    world().LoadScene("Map");
+}
+
+void HomeScene::btnHelpClick() {
+    click(world());
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpHelp.get());
+}
+
+void HomeScene::btnCloseHelpClick() {
+    click(world());
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpHelp.get());
+}
+
+void HomeScene::ExitGame() { Log::write("엑시트게임"); }
+
+// ---------------------------------------------------------------- map
+
+void MapScene::configure(const nlohmann::json& f, SceneLoader& l) {
+    MenuScreen::configure(f, l);
+    if (f.contains("PopUpAreYouSure")) l.refLater(f["PopUpAreYouSure"], &PopUpAreYouSure);
+}
+
+const MessageTable* MapScene::messages() const {
+    static const MessageTable t = Messages<MapScene>()
+                                      .on("btnPlayClick", &MapScene::btnPlayClick)
+                                      .on("btnBackClick", &MapScene::btnBackClick)
+                                      .on("btnBackNo", &MapScene::btnBackNo)
+                                      .on("btnBackYes", &MapScene::btnBackYes)
+                                      .on("btnMoreGamesClick", &MapScene::btnMoreGamesClick)
+                                      .on("btnSoundClick", &MapScene::btnSoundClick)
+                                      .on("ClickSound", &MapScene::ClickSound)
+                                      .table();
+    return &t;
+}
+
+void MapScene::Start() {
+    findBlockAll();
+    setBlocking(false);
+    showSoundIcon();
+    for (int n = 1; n <= 8; ++n) {
+        GameObject* b = world().Find("ButtonPlayRoom" + std::to_string(n));
+        if (!b) continue;
+        const bool open = n <= GameData::LastLevel;
+        if (auto* btn = b->GetComponent<Button>()) btn->interactable = open;
+        // The lock shows on closed rooms.
+        if (GameObject* lock = b->FindChild("Lock")) lock->SetActive(!open);
+    }
+}
+
+void MapScene::btnPlayClick(int roomNo) {
+    click(world());
+    GameData::CurrentLevel = roomNo;
+    RoomScene::selectedRoom = roomNo;
+    StartRoutine("PlayRoom", PlayRoom());
+    setBlocking(true);
+}
+
+Routine MapScene::PlayRoom() {
+    co_await WaitSeconds(0.3);
+    world().LoadScene("Room");
+}
+
+void MapScene::btnBackClick() {
+    click(world());
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpAreYouSure.get());
+}
+
+void MapScene::btnBackNo() {
+    click(world());
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpAreYouSure.get());
+}
+
+void MapScene::btnBackYes() {
+    click(world());
+    GameData::LastLevel = 1;
+    setBlocking(true);
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpAreYouSure.get());
+    StartRoutine("Back", Back());
+}
+
+Routine MapScene::Back() {
+    co_await WaitSeconds(0.8);
+    world().LoadScene("Home");
+}
+
+}  // namespace tr

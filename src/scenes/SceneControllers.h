@@ -1,0 +1,82 @@
+#pragma once
+// The splash, home and map controllers and the intro loader.
+
+#include <string>
+
+#include "platform/Object.h"
+
+namespace tr {
+
+class MenuManager;
+
+class IntroLoading : public Component {
+public:
+    const char* typeName() const override { return "IntroLoading"; }
+    void Start() override;
+    const MessageTable* messages() const override;
+    void LoadSpashScreen();
+};
+
+class SplashScene : public Component {
+public:
+    std::int32_t appStartedNumber = 0;
+    ObjRef progressBar;
+    float myProgress = 0;
+    std::string sceneToLoad;
+
+    const char* typeName() const override { return "SplashScene"; }
+    void Start() override;
+    Routine LoadScene();
+};
+
+// Shared by the home and map screens: sound button and lookups.
+class MenuScreen : public Component {
+public:
+    std::string SoundOn, SoundOff;
+    ObjRef BtnSoundIcon, PopUpCrossPromotion;
+    ObjRef BlockAll;
+
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void btnSoundClick();
+    void ClickSound();
+    void btnMoreGamesClick();
+
+protected:
+    MenuManager* menuManager() const;
+    void showSoundIcon();
+    void setBlocking(bool on);
+    void findBlockAll();
+};
+
+class HomeScene : public MenuScreen {
+public:
+    ObjRef PopUpHelp, PopUpRate, PopUpInterstitial;
+
+    const char* typeName() const override { return "HomeScene"; }
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void Start() override;
+    const MessageTable* messages() const override;
+    void btnPlayClick();
+    void btnHelpClick();
+    void btnCloseHelpClick();
+    void ExitGame();
+    Routine LoadMap();
+};
+
+class MapScene : public MenuScreen {
+public:
+    ObjRef PopUpAreYouSure;
+
+    const char* typeName() const override { return "MapScene"; }
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void Start() override;
+    const MessageTable* messages() const override;
+    void btnPlayClick(int roomNo);
+    void btnBackClick();
+    void btnBackNo();
+    void btnBackYes();
+    Routine PlayRoom();
+    Routine Back();
+};
+
+}  // namespace tr

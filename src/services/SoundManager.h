@@ -1,0 +1,70 @@
+#pragma once
+// The one sound player of the run: ten sources, the sound and music switches, muting.
+
+#include <string>
+
+#include "platform/Object.h"
+
+namespace tr {
+
+class AudioSource;
+
+class SoundManager : public Component {
+public:
+    static std::int32_t musicOn;
+    static std::int32_t soundOn;
+    // The live player, looked up on first use and whenever the stored one is gone.
+    static SoundManager* Instance(World& w);
+
+    ObjRef buttonClick, menuMusic, gameplayMusic, toolClick, taskCompleted, error, timeCountdown, levelCleared,
+        levelFailed, popup;
+
+    const char* typeName() const override { return "SoundManager"; }
+    void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    const MessageTable* messages() const override;
+
+    void Play_ButtonClick();
+    void Play_ToolClick();
+    void Play_Error();
+    void Play_TaskCompleted();
+    void Play_TimeCountdown();
+    void Stop_TimeCountdown();
+    void Play_PopUp(float time);
+    void Play_GameplayMusic();
+    void Stop_GameplayMusic();
+    void Play_MenuMusic();
+    void Stop_MenuMusic();
+    void SetSound(bool bEnabled);
+    void MuteAllSounds();
+    void UnmuteAllSounds();
+
+    Routine PlayClip(ObjRef source, float time);
+    Routine FadeOut(ObjRef sound, float time);
+
+    // Field name of a source object ("toolClick", ...), "" when it is none of the ten.
+    std::string fieldOf(const GameObject* source) const;
+    static void ResetStatics();
+
+private:
+    AudioSource* src(const ObjRef& r) const;
+    static ObjRef instance_;
+};
+
+// Two switches on a settings panel, shown as "off" marks.
+class SoundSettings : public Component {
+public:
+    const char* typeName() const override { return "SoundSettings"; }
+    void Start() override;
+    const MessageTable* messages() const override;
+    void SoundOnOff();
+    void MusicOnOff();
+    void InitialiseSoundSettings();
+
+private:
+    void showMark(const char* name, bool on);
+};
+
+}  // namespace tr
