@@ -86,24 +86,29 @@ std::shared_ptr<const Animator::Controller> Resources::animator(const std::strin
     const nlohmann::json& j = fileJson(relative);
     auto c = std::make_shared<Animator::Controller>();
     c->defaultState = j.value("default", "Idle");
-    for (auto& [name, sj] : j.value("states", nlohmann::json::object()).items()) {
+    const nlohmann::json states = j.value("states", nlohmann::json::object());
+    for (auto& [name, sj] : states.items()) {
         Animator::State s;
         s.length = sj.value("length", 0.0f);
         s.loop = sj.value("loop", false);
         s.next = sj.value("next", "");
-        for (const auto& tj : sj.value("tracks", nlohmann::json::array())) {
+        const nlohmann::json tracks = sj.value("tracks", nlohmann::json::array());
+        for (const auto& tj : tracks) {
             Animator::Track t;
             t.path = tj.value("path", "");
             t.prop = tj.value("prop", "");
-            for (const auto& k : tj.value("keys", nlohmann::json::array())) t.keys.push_back({k[0].get<float>(), k[1].get<float>()});
+            const nlohmann::json keys = tj.value("keys", nlohmann::json::array());
+            for (const auto& k : keys) t.keys.push_back({k[0].get<float>(), k[1].get<float>()});
             s.tracks.push_back(std::move(t));
         }
-        for (const auto& ej : sj.value("events", nlohmann::json::array()))
+        const nlohmann::json events = sj.value("events", nlohmann::json::array());
+        for (const auto& ej : events)
             s.events.push_back({ej.value("time", 0.0f), ej.value("call", "")});
         c->states[name] = std::move(s);
     }
     if (!c->states.count(c->defaultState)) c->states[c->defaultState] = {};
-    for (const auto& tj : j.value("transitions", nlohmann::json::array())) {
+    const nlohmann::json transitions = j.value("transitions", nlohmann::json::array());
+    for (const auto& tj : transitions) {
         Animator::Transition t;
         t.from = tj.value("from", "*");
         t.to = tj.value("to", "");
@@ -188,7 +193,8 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
     };
     if (auto it = d.find("include"); it != d.end()) {
         const nlohmann::json& inc = world_.resources().fileJson(it->get<std::string>());
-        buildChildren(inc.value("children", nlohmann::json::array()));
+        const nlohmann::json kids = inc.value("children", nlohmann::json::array());
+        buildChildren(kids);
     }
     if (auto it = d.find("children"); it != d.end()) buildChildren(*it);
     // Inactive last, so that the subtree is complete before it is switched off.

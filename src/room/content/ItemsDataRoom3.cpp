@@ -28,6 +28,7 @@ void FillRoom3(ItemTable& t) {
                        .PREFAB2 = "Cactus"});
     t.add("Cactus*2", {.ACTION = A::move, .START_POS_ANCHORS = "A15", .SCALE = {36, 36}, .END_POS_ANCHOR = "E3", .END_POS_ANCHOR2 = "E2",
                        .PREFAB2 = "Cactus"});
+    t.add("Vinegar", {.ACTION = A::move, .START_POS_ANCHORS = "A34", .SCALE = {36, 36}, .START_ROT = -90, .END_ROT = 0.01f, .END_POS_ANCHOR = "E17"});
     t.add("CrumpledPaper*2", {.ACTION = A::dispose, .START_POS_ANCHORS = "A33", .SCALE = {36, 36}, .START_ROT = -60});
     t.add("BreadBoxLid_A", {.ACTION = A::changeSprite, .START_POS_ANCHORS = "A20", .SCALE = {36, 36}, .START_ROT = -8, .END_ROT = 0.01f,
                             .END_POS_ANCHOR = "E19", .ITEMS_LIST = "Bread"});
@@ -36,7 +37,6 @@ void FillRoom3(ItemTable& t) {
     t.add("BrokenPlate", {.ACTION = A::dispose, .START_POS_ANCHORS = "A30", .SCALE = {36, 36}, .START_ROT = 20});
     t.add("Salt_A", {.ACTION = A::moveAndChangeSprite, .START_POS_ANCHORS = "A23", .SCALE = {36, 36}, .START_ROT = 95, .END_ROT = 0.01f,
                      .END_POS_ANCHOR = "E16"});
-    t.add("Vinegar", {.ACTION = A::move, .START_POS_ANCHORS = "A34", .SCALE = {36, 36}, .START_ROT = -90, .END_ROT = 0.01f, .END_POS_ANCHOR = "E17"});
     t.add("Heart_A", {.ACTION = A::moveAndChangeSprite, .START_POS_ANCHORS = "A31", .SCALE = {36, 36}, .START_ROT = -35, .END_ROT = 0.01f,
                       .END_POS_ANCHOR = "E15"});
     t.add("CuttingBoard_A", {.ACTION = A::moveAndChangeSprite, .START_POS_ANCHORS = "A36", .SCALE = {36, 36}, .START_ROT = -15, .END_ROT = 0.01f,

@@ -1,0 +1,84 @@
+#pragma once
+// A game on the headless back end for tests: fresh class-level state, settings in memory, fixed seed.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/Driver.h"
+#include "platform/Log.h"
+#include "room/content/Item.h"
+#include "services/SoundManager.h"
+
+namespace tr::test {
+
+class TestGame {
+public:
+    explicit TestGame(unsigned seed = 1, std::string prefsPath = "") {
+        resetAllStatics();
+        Log::setToStderr(false);
+        Log::keepBuffer(true);
+        Log::drain();
+        DriverOptions o;
+        o.game.prefsInMemory = prefsPath.empty();
+        o.game.prefsPath = prefsPath;
+        o.game.seed = seed;
+        o.game.seeded = true;
+        driver = std::make_unique<Driver>(o);
+    }
+    ~TestGame() { Log::drain(); }
+
+    // Runs a driver command and expects it to succeed.
+    nlohmann::json cmd(const std::string& line) {
+        nlohmann::json r = driver->handle(line);
+        EXPECT_TRUE(r.value("ok", false)) << line << " -> " << r.dump();
+        return r;
+    }
+    World& world() { return driver->game().world; }
+    Prefs& prefs() { return driver->game().prefs; }
+    void advance(double s) { driver->advance(s); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) driver->advance(1.0 / 60);
+    }
+    GameObject* find(const std::string& p) { return world().Find(p); }
+    template <class T>
+    T* comp(const std::string& p) {
+        GameObject* o = find(p);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    Item* item(const std::string& name) { return comp<Item>(name); }
+    // Builds a room and runs past its two-second hold.
+    void room(int n, bool tutorialDone = true) {
+        if (tutorialDone) prefs().SetInt("TUTORIAL", 1);
+        cmd("room " + std::to_string(n));
+        advance(2.1);
+    }
+    Vec2 screenOf(const GameObject& o) { return world().WorldToScreenPoint(o.position()); }
+    std::string at(Vec2 p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    std::string at(const Vec3& w) { return at(world().WorldToScreenPoint(w)); }
+    // Drags an object (by name or path) so that it is dropped at a world position.
+    void dragTo(const std::string& who, const Vec3& worldPos, double secs = 0.3) {
+        GameObject* o = find(who);
+        ASSERT_NE(o, nullptr) << who;
+        cmd("drag " + at(screenOf(*o)) + " " + at(worldPos) + " " + std::to_string(secs));
+    }
+    // Sound fields started since the last call.
+    std::vector<std::string> sounds() {
+        std::vector<std::string> out;
+        SoundManager* sm = SoundManager::Instance(world());
+        for (const ObjRef& r : world().drainAudioStarts())
+            if (sm && r) out.push_back(sm->fieldOf(r.get()));
+        return out;
+    }
+    std::vector<std::string> log() { return Log::drain(); }
+    static int count(const std::vector<std::string>& v, const std::string& s) {
+        int n = 0;
+        for (auto& x : v) n += x == s;
+        return n;
+    }
+
+    std::unique_ptr<Driver> driver;
+};
+
+}  // namespace tr::test

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestGame.h"
+#include "platform/Components.h"
+#include "room/content/ItemsData.h"
+#include "room/play/RoomScene.h"
+#include "room/play/Tutorial.h"
+#include "state/GameData.h"
+
+using namespace tr;
+using tr::test::TestGame;
+
+TEST(RoomSetup, RoomOneCountersHintsAndHold) {
+    TestGame g;
+    g.prefs().SetInt("TUTORIAL", 1);
+    g.cmd("room 1");
+    g.frames(1);
+    EXPECT_EQ(GameData::TotalTasks, 24);
+    EXPECT_EQ((RoomScene::ToolActionsLeft), (std::array<std::int32_t, 3>{2, 2, 2}));
+    EXPECT_TRUE(RoomScene::bPause);
+    EXPECT_EQ(GameData::TimeLeft, 285);
+    EXPECT_EQ(g.comp<Text>("Canvas/TopBar/TaskCounter/All")->text, "24");
+    EXPECT_EQ(g.comp<Text>("Canvas/TopBar/TaskCounter/Completed")->text, "0");
+
+    // Hint pictures: tidy looks on end anchors, pictures on their start anchors, nothing for held or wiped items.
+    GameObject* pillow = g.world().FindAnywhere("HintCanvas/HelpImageBG/Room1/E2/HLP_Pillow_B");
+    ASSERT_NE(pillow, nullptr);
+    EXPECT_FALSE(pillow->activeInHierarchy());
+    EXPECT_EQ(pillow->GetComponent<SpriteRenderer>()->sortingLayerName, "HINT");
+    EXPECT_EQ(pillow->GetComponent<SpriteRenderer>()->color.a, 0.0f);
+    EXPECT_NE(g.world().FindAnywhere("HintCanvas/HelpImageBG/Room1/E8/HLP_Candle"), nullptr);
+    GameObject* pic = g.world().FindAnywhere("HintCanvas/HelpImageBG/Room1/A15/HLP_Picture1");
+    ASSERT_NE(pic, nullptr);
+    EXPECT_FLOAT_EQ(pic->localRotation(), 0.01f);
+    EXPECT_FLOAT_EQ(g.find("ImageBG/Room1/A15/Picture1")->rotation(), -25.0f);
+    int hints = 0;
+    g.world().visitAll([&](GameObject& o) {
+        if (o.name().rfind("HLP_", 0) == 0 && !o.destroyed()) {
+            ++hints;
+            EXPECT_NE(o.name(), "HLP_Sweater");
+            EXPECT_NE(o.name(), "HLP_Cobweb");
+            EXPECT_NE(o.name(), "HLP_Drawer");
+        }
+    });
+    EXPECT_EQ(hints, 12);  // 3 pictures, 2 swaps, 2 move-and-swap, 5 placed things
+    auto* hintGroup = g.comp<CanvasGroup>("HelpImageBG");
+    EXPECT_EQ(hintGroup, nullptr);  // inactive: not found by a search
+    EXPECT_EQ(g.world().FindAnywhere("HintCanvas/HelpImageBG")->GetComponent<CanvasGroup>()->alpha, 0.0f);
+
+    // Every table row became an item under this room's anchors.
+    for (const auto& [key, row] : ItemsData::Room1) {
+        GameObject* it = g.find(itemNameOfKey(key));
+        ASSERT_NE(it, nullptr) << key;
+        EXPECT_NE(it->path().find("ImageBG/Room1/"), std::string::npos) << it->path();
+    }
+    // Other rooms' groups are gone after the first frame.
+    EXPECT_EQ(g.world().FindAnywhere("RoomCanvas/ImageBG/Room2"), nullptr);
+
+    // Two-second hold.
+    g.advance(1.8);
+    EXPECT_TRUE(RoomScene::bPause);
+    g.advance(0.25);
+    EXPECT_FALSE(RoomScene::bPause);
+}
+
+TEST(RoomSetup, EveryRoomBuildsWithItsRowCount) {
+    const int rows[] = {24, 27, 30, 35, 35, 39, 38, 39};
+    for (int n = 1; n <= 8; ++n) {
+        TestGame g(static_cast<unsigned>(n));
+        g.prefs().SetInt("TUTORIAL", 1);
+        g.cmd("room " + std::to_string(n));
+        g.frames(2);
+        EXPECT_EQ(GameData::TotalTasks, rows[n - 1]) << "room " << n;
+        EXPECT_EQ(GameData::TimeLeft, 300 - 15 * n);
+        int items = 0, missing = 0;
+        g.world().visitActive([&](GameObject& o) {
+            if (o.GetComponent<Item>() && o.path().find("ImageBG/Room" + std::to_string(n) + "/") != std::string::npos) ++items;
+        });
+        for (const std::string& line : g.log())
+            if (line.find("no ") != std::string::npos && line.find("anchor") != std::string::npos) ++missing;
+        EXPECT_EQ(items, rows[n - 1]) << "room " << n;
+        EXPECT_EQ(missing, 0) << "room " << n;
+    }
+}
+
+TEST(RoomSetup, LayoutFactorAndBackgroundOffsets) {
+    EXPECT_FLOAT_EQ(RoomScene::LayoutFactor(1920, 1080), 1.0f);
+    EXPECT_NEAR(RoomScene::LayoutFactor(2160, 1080), 1.0155555f, 1e-6);
+    EXPECT_NEAR(RoomScene::LayoutFactor(1024, 768), 0.9688889f, 1e-6);
+    struct Case {
+        int room;
+        float v;
+    } cases[] = {{1, -50}, {4, 58}, {5, 0}, {8, 58}};
+    for (const Case& c : cases) {
+        TestGame g;
+        g.prefs().SetInt("TUTORIAL", 1);
+        g.cmd("room " + std::to_string(c.room));
+        g.frames(1);
+        EXPECT_FLOAT_EQ(g.find("ImageBG/BG")->anchoredPosition().y, c.v) << c.room;
+        EXPECT_FLOAT_EQ(g.world().FindAnywhere("HintCanvas/HelpImageBG/BG")->anchoredPosition().y, c.v);
+    }
+}
+
+TEST(RoomSetup, TutorialSwitchFollowsStoredFlag) {
+    {
+        TestGame g;  // fresh install: tutorial runs, clock stands still
+        g.cmd("room 1");
+        g.advance(4);
+        EXPECT_TRUE(Tutorial::bTutorial);
+        EXPECT_EQ(GameData::TimeLeft, 285);
+    }
+    {
+        TestGame g;
+        g.prefs().SetInt("TUTORIAL", 1);
+        g.cmd("room 1");
+        g.frames(1);
+        EXPECT_FALSE(Tutorial::bTutorial);
+        EXPECT_FALSE(g.comp<Tutorial>("Main Camera")->enabled());
+    }
+    {
+        TestGame g;
+        g.prefs().SetInt("TUTORIAL", 1);
+        GameData::TestTutorial = true;
+        g.cmd("room 1");
+        g.frames(1);
+        EXPECT_TRUE(Tutorial::bTutorial);
+    }
+}
