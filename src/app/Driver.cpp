@@ -115,7 +115,10 @@ Driver::Driver(const DriverOptions& o) : opts_(o) {
 }
 
 Driver::~Driver() {
-    if (game_) game_->world.setWindow(nullptr);
+    if (game_) {
+        game_->world.setWindow(nullptr);
+        game_->world.setAudio(nullptr);  // the device goes before the world's sources
+    }
 }
 
 void Driver::frame() {
@@ -259,10 +262,12 @@ json Driver::handle(const std::string& line) {
         }
         if (c == "room") {
             int n = 0;
-            if (!need(1) || !parseInt(a[1], n)) return fail("room needs a room number");
+            if (!need(1) || !parseInt(a[1], n) || n < 1 || n > 8) return fail("room needs a room number from 1 to 8");
             GameData::CurrentLevel = n;
             RoomScene::selectedRoom = n;
             w.loadSceneNow("Room");
+            // The room is built by its start step: run that frame, so the answer describes a built room.
+            frame();
             return ok();
         }
         if (c == "advance") {
@@ -324,7 +329,10 @@ json Driver::handle(const std::string& line) {
         }
         if (c == "pref-string") {
             if (!need(1)) return fail("pref-string needs KEY and VALUE");
-            const auto pos = line.find(a[1]) + a[1].size();
+            // The value is the rest of the line after the key, spaces included; look for the key only after
+            // the command word, which may contain the key's letters.
+            const auto keyAt = line.find(a[1], line.find(c) + c.size());
+            const auto pos = keyAt + a[1].size();
             std::string v = pos < line.size() ? line.substr(pos + 1) : "";
             game_->prefs.SetString(a[1], v);
             return ok();

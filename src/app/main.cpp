@@ -167,6 +167,7 @@ int runGame(const Cli& cli) {
     }
     w.setWindow(nullptr);
     w.notifyQuit();
+    w.setAudio(nullptr);  // the sources outlive the device: the world is torn down after it
     return rc;
 }
 

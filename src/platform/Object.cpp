@@ -246,6 +246,12 @@ void GameObject::collectAwake(std::vector<Component*>& out) {
     for (auto& ch : children_) ch->collectAwake(out);
 }
 
+void GameObject::wakeAdded(Component& c) {
+    if (c.awoken_ || destroyed_ || !activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.Awake();
+}
+
 void GameObject::markDestroyed() {
     destroyed_ = true;
     for (auto& ch : children_) ch->markDestroyed();

@@ -221,6 +221,7 @@ public:
         auto c = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *c;
         attach(std::move(c));
+        wakeAdded(ref);
         return ref;
     }
     template <class T>
@@ -275,6 +276,8 @@ private:
     friend class World;
     friend class SceneLoader;
     void collectAwake(std::vector<Component*>& out);
+    // A component added from code on an active object wakes at once; scene data wakes in SceneLoader::finish.
+    void wakeAdded(Component& c);
     void markDestroyed();
     void onDeactivated();
     Vec2 anchorReference() const;  // pivot position from the anchors, in parent-local units

@@ -175,7 +175,7 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
     add("image", [] { return std::make_unique<Image>(); });
     add("text", [] { return std::make_unique<Text>(); });
     add("button", [] { return std::make_unique<Button>(); });
-    if (d.value("mask", false)) o.addComponent<Mask>();
+    if (d.value("mask", false)) o.attach(std::make_unique<Mask>());
     add("collider", [] { return std::make_unique<Collider2D>(); });
     add("animator", [] { return std::make_unique<Animator>(); });
     add("audio", [] { return std::make_unique<AudioSource>(); });

@@ -1,5 +1,7 @@
 #include "services/SoundManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
@@ -178,7 +180,11 @@ Routine SoundManager::FadeOut(ObjRef sound, float time) {
             s->setVolume(remembered);
             co_return;
         }
-        s->setVolume(std::max(0.0f, s->volume - time));
+        // Float steps leave a residue just above 0 after the last whole step (1.0 in steps of 0.005 ends at
+        // about 8e-7); count it as silent so the fade takes exactly volume / time steps.
+        float v = std::max(0.0f, s->volume - time);
+        if (v < time * 0.001f) v = 0;
+        s->setVolume(v);
         co_await NextFrame();
     }
 }

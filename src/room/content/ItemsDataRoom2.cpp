@@ -28,7 +28,7 @@ void FillRoom2(ItemTable& t) {
                             .END_SCALE_FACTOR = 0.55f, .END_POS_ANCHOR = "E16", .ITEM_HOLDER = "Door", .DESTROY_WITH_I_H = true});
     t.add("Shorts", {.ACTION = A::move, .START_POS_ANCHORS = "A11", .SCALE = {36, 36}, .END_SCALE_FACTOR = 0.701f, .END_POS_ANCHOR = "E1",
                      .ITEM_HOLDER = "DoorWashingMachine_A"});
-    t.add("Sweater", {.ACTION = A::move, .START_POS_ANCHORS = "A12;A13", .SCALE = {36, 36}, .START_ROT = -25, .END_SCALE_FACTOR = 0.65f,
+    t.add("Sweater", {.ACTION = A::move, .START_POS_ANCHORS = "A12", .SCALE = {36, 36}, .START_ROT = -25, .END_SCALE_FACTOR = 0.65f,
                       .END_POS_ANCHOR = "E2", .ITEM_HOLDER = "DoorWashingMachine_A"});
     t.add("Benkica", {.ACTION = A::move, .START_POS_ANCHORS = "A14", .SCALE = {36, 36}, .START_ROT = 30, .END_SCALE_FACTOR = 0.7f,
                       .END_POS_ANCHOR = "E3", .ITEM_HOLDER = "DoorWashingMachine_A"});

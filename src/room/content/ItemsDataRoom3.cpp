@@ -17,8 +17,8 @@ void FillRoom3(ItemTable& t) {
     t.add("AppleBad*2", {.ACTION = A::dispose, .START_POS_ANCHORS = "A32", .SCALE = {40, 40}, .START_ROT = -35});
     t.add("Door_A", {.ACTION = A::changeSprite, .START_POS_ANCHORS = "A19", .SCALE = {35, 35}, .START_ROT = 90, .END_ROT = 0.01f,
                      .END_POS_ANCHOR = "E6", .ITEMS_LIST = "Cup;Cup2_B;Plate_B"});
-    t.add("Cup", {.ACTION = A::move, .START_POS_ANCHORS = "A35;A40", .SCALE = {36, 36}, .START_ROT = -20, .END_ROT = 0.01f,
-                  .END_SCALE_FACTOR = 0.8f, .END_POS_ANCHOR = "E7", .ITEM_HOLDER = "Door_A", .DESTROY_WITH_I_H = true});
+    t.add("Cup", {.ACTION = A::move, .START_POS_ANCHORS = "A35", .SCALE = {36, 36}, .START_ROT = -20, .END_ROT = 0.01f, .END_SCALE_FACTOR = 0.8f,
+                  .END_POS_ANCHOR = "E7", .ITEM_HOLDER = "Door_A", .DESTROY_WITH_I_H = true});
     t.add("Cup2_A", {.ACTION = A::moveAndChangeSprite, .START_POS_ANCHORS = "A21", .SCALE = {35, 35}, .START_ROT = 90, .END_ROT = -1,
                      .END_POS_ANCHOR = "E8", .ITEM_HOLDER = "Door_A", .DESTROY_WITH_I_H = true});
     t.add("Plate_A", {.ACTION = A::moveAndChangeSprite, .START_POS_ANCHORS = "A39", .SCALE = {36, 36}, .START_ROT = 10, .END_ROT = 0.01f,

@@ -6,7 +6,7 @@ namespace tr {
 void FillRoom4(ItemTable& t) {
     using A = ItemActionType;
     using T = ToolType;
-    t.add("Cobweb*1", {.ACTION = A::clean, .START_POS_ANCHORS = "A1;A2", .SCALE = {40, 40}, .TOOL = T::duster});
+    t.add("Cobweb*1", {.ACTION = A::clean, .START_POS_ANCHORS = "A1", .SCALE = {40, 40}, .TOOL = T::duster});
     t.add("Cobweb*2", {.ACTION = A::clean, .START_POS_ANCHORS = "A3", .SCALE = {30, 30}, .START_ROT = 45, .TOOL = T::duster});
     t.add("Stain*1", {.ACTION = A::clean, .START_POS_ANCHORS = "A4;A5", .SCALE = {35, 35}, .START_ROT = -20, .TOOL = T::sponge});
     t.add("Stain*2", {.ACTION = A::clean, .START_POS_ANCHORS = "A6", .SCALE = {30, 30}, .START_ROT = 80, .TOOL = T::sponge});
@@ -20,7 +20,7 @@ void FillRoom4(ItemTable& t) {
     t.add("BananaBad", {.ACTION = A::dispose, .START_POS_ANCHORS = "A28", .SCALE = {36, 36}, .START_ROT = 30});
     t.add("Cactus*1", {.ACTION = A::move, .START_POS_ANCHORS = "A22", .SCALE = {36, 36}, .END_POS_ANCHOR = "E9", .END_POS_ANCHOR2 = "E10",
                        .PREFAB2 = "Cactus"});
-    t.add("Cactus*2", {.ACTION = A::move, .START_POS_ANCHORS = "A37", .SCALE = {36, 36}, .END_POS_ANCHOR = "E10", .END_POS_ANCHOR2 = "E9",
+    t.add("Cactus*2", {.ACTION = A::move, .START_POS_ANCHORS = "A40", .SCALE = {36, 36}, .END_POS_ANCHOR = "E10", .END_POS_ANCHOR2 = "E9",
                        .PREFAB2 = "Cactus"});
     t.add("CandleBlue", {.ACTION = A::move, .START_POS_ANCHORS = "A24", .SCALE = {36, 36}, .START_ROT = -90, .END_ROT = 0.01f,
                          .END_POS_ANCHOR = "E11"});

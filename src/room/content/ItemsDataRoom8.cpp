@@ -18,9 +18,9 @@ void FillRoom8(ItemTable& t) {
     t.add("CandlePink", {.ACTION = A::move, .START_POS_ANCHORS = "A18", .SCALE = {30, 30}, .START_ROT = 80, .END_ROT = 0.01f, .END_POS_ANCHOR = "E1"});
     t.add("CandleWhite", {.ACTION = A::move, .START_POS_ANCHORS = "A19", .SCALE = {30, 30}, .START_ROT = -75, .END_ROT = 0.01f,
                           .END_POS_ANCHOR = "E2"});
-    t.add("Perfume2", {.ACTION = A::move, .START_POS_ANCHORS = "A20", .SCALE = {30, 30}, .START_ROT = 90, .END_ROT = 0.01f, .END_POS_ANCHOR = "E3"});
     t.add("Powder", {.ACTION = A::move, .START_POS_ANCHORS = "A21", .SCALE = {30, 30}, .START_ROT = 20, .END_SCALE_FACTOR = 0.65f,
                      .END_POS_ANCHOR = "E4", .ITEM_HOLDER = "Door_A", .DESTROY_WITH_I_H = true});
+    t.add("Perfume2", {.ACTION = A::move, .START_POS_ANCHORS = "A20", .SCALE = {30, 30}, .START_ROT = 90, .END_ROT = 0.01f, .END_POS_ANCHOR = "E3"});
     t.add("HairBrushRound", {.ACTION = A::move, .START_POS_ANCHORS = "A22", .SCALE = {32, 32}, .START_ROT = -30, .END_SCALE_FACTOR = 0.6f,
                              .END_POS_ANCHOR = "E5", .ITEM_HOLDER = "Door_A", .DESTROY_WITH_I_H = true});
     t.add("HairBrushFlat", {.ACTION = A::move, .START_POS_ANCHORS = "A23", .SCALE = {32, 32}, .START_ROT = 45, .END_SCALE_FACTOR = 0.6f,

@@ -1,0 +1,316 @@
+// Pointer input: taps, drags, the topmost receiver, ray-blocking groups and blockers.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+using namespace tr;
+using K = PlatformEvent::Kind;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+const char* kindName(PointerKind k) {
+    switch (k) {
+        case PointerKind::Down: return "down";
+        case PointerKind::Up: return "up";
+        case PointerKind::Click: return "click";
+        case PointerKind::BeginDrag: return "begin";
+        case PointerKind::Drag: return "drag";
+        case PointerKind::EndDrag: return "end";
+        case PointerKind::Exit: return "exit";
+    }
+    return "?";
+}
+
+// Handles the kinds it is given and writes "name:kind".
+class Touchable : public Component {
+public:
+    Touchable(Log* l, std::set<PointerKind> k) : log(l), kinds(std::move(k)) {}
+    const char* typeName() const override { return "Touchable"; }
+    Log* log;
+    std::set<PointerKind> kinds;
+    bool handlesPointer(PointerKind k) const override { return kinds.count(k) > 0; }
+    void OnPointer(PointerKind k, const PointerEvent&) override {
+        log->push_back(gameObject().name() + ":" + kindName(k));
+    }
+};
+
+const std::set<PointerKind> kAll = {PointerKind::Down,      PointerKind::Up,   PointerKind::Click, PointerKind::BeginDrag,
+                                    PointerKind::Drag,      PointerKind::EndDrag, PointerKind::Exit};
+const std::set<PointerKind> kTapOnly = {PointerKind::Down, PointerKind::Up, PointerKind::Click};
+
+struct Scene {
+    Log log;  // outlives the world
+    Prefs prefs;
+    Device device{1};
+    Resources res;
+    World world{prefs, device, res};
+    Scene() {
+        GameObject& cam = world.createObject("Main Camera");
+        cam.addComponent<Camera>();
+        cam.setLocalPosition({0, 0, -10});
+    }
+    // A world object with a circle collider and a sprite at world (x, y).
+    GameObject& thing(const std::string& name, float x, float y, float radius = 1, std::string layer = "Default",
+                      int order = 0, std::set<PointerKind> kinds = kAll) {
+        GameObject& o = world.createObject(name);
+        o.setLocalPosition({x, y, 0});
+        o.addComponent<Collider2D>().radius = radius;
+        auto& s = o.addComponent<SpriteRenderer>();
+        s.sortingLayerName = std::move(layer);
+        s.sortingOrder = order;
+        if (!kinds.empty()) o.addComponent<Touchable>(&log, kinds);
+        return o;
+    }
+    GameObject& canvas(const std::string& layer = "UI", int order = 0) {
+        GameObject& cv = world.createObject("Canvas");
+        auto& c = cv.addComponent<Canvas>();
+        c.sortingLayer = layer;
+        c.sortingOrder = order;
+        RectData r;
+        r.sizeDelta = {1920, 1080};
+        cv.setRect(r);
+        return cv;
+    }
+    // A UI image of `size` design pixels centred at `pos` (design pixels from the centre).
+    GameObject& image(const std::string& name, GameObject& parent, Vec2 pos, Vec2 size, std::set<PointerKind> kinds) {
+        GameObject& o = world.createObject(name, &parent);
+        RectData r;
+        r.anchoredPosition = pos;
+        r.sizeDelta = size;
+        o.setRect(r);
+        o.addComponent<Image>();
+        if (!kinds.empty()) o.addComponent<Touchable>(&log, kinds);
+        return o;
+    }
+    Vec2 screen(float wx, float wy) const { return world.WorldToScreenPoint({wx, wy, 0}); }
+    void event(K k, Vec2 p) {
+        world.queuePointer(k, p.x, p.y);
+        world.runFrame(1.0f / 60);
+    }
+    void tap(Vec2 p) {
+        event(K::PointerDown, p);
+        event(K::PointerUp, p);
+    }
+    Log take() {
+        Log out;
+        out.swap(log);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(PointerInput, TapIsPressAndReleaseOnTheSameObject) {
+    Scene s;
+    s.thing("a", -3, 0);
+    s.thing("b", 3, 0);
+    s.tap(s.screen(-3, 0.5f));
+    EXPECT_EQ(s.take(), (Log{"a:down", "a:up", "a:click"}));
+
+    // Released over another object: the pressed one hears the release, nobody gets a click.
+    s.event(K::PointerDown, s.screen(-3, 0));
+    s.event(K::PointerUp, s.screen(3, 0));
+    EXPECT_EQ(s.take(), (Log{"a:down", "a:up"}));
+
+    // Released over nothing.
+    s.event(K::PointerDown, s.screen(3, 0));
+    s.event(K::PointerUp, s.screen(0, 4));
+    EXPECT_EQ(s.take(), (Log{"b:down", "b:up"}));
+
+    // Pressed on nothing, released on an object: no click either.
+    s.event(K::PointerDown, s.screen(0, 4));
+    s.event(K::PointerUp, s.screen(3, 0));
+    EXPECT_TRUE(s.take().empty());
+    EXPECT_EQ(s.world.pointerPosition().x, s.screen(3, 0).x);
+}
+
+TEST(PointerInput, DragBeginsPastTheThresholdAndStaysWithItsObject) {
+    Scene s;
+    s.thing("a", 0, 0);
+    s.thing("b", 4, 0);
+    const Vec2 p = s.screen(0, 0);
+    s.event(K::PointerDown, p);
+    s.event(K::PointerMove, {p.x + 6, p.y});
+    s.event(K::PointerMove, {p.x + 6, p.y + 7});  // 9.2 px from the press: still a tap
+    EXPECT_EQ(s.take(), (Log{"a:down"}));
+    s.event(K::PointerMove, {p.x + 6, p.y + 8});  // exactly 10 px
+    EXPECT_EQ(s.take(), (Log{"a:begin", "a:drag"}));
+    s.event(K::PointerMove, s.screen(4, 0));  // over b: the drag stays with a
+    s.event(K::PointerMove, s.screen(6, 0));
+    EXPECT_EQ(s.take(), (Log{"a:exit", "a:drag", "b:exit", "a:drag"}));
+    s.event(K::PointerUp, s.screen(0, 0));  // back on a: still no click after a drag
+    EXPECT_EQ(s.take(), (Log{"a:up", "a:end"}));
+
+    // A tap right after works again.
+    s.tap(p);
+    EXPECT_EQ(s.take(), (Log{"a:down", "a:up", "a:click"}));
+
+    // Without a drag handler, a long move is still a tap on the same object.
+    s.thing("still", -5, 0, 2, "Default", 0, kTapOnly);
+    s.event(K::PointerDown, s.screen(-5, 0));
+    s.event(K::PointerMove, s.screen(-4, 0));
+    s.event(K::PointerUp, s.screen(-4, 0));
+    EXPECT_EQ(s.take(), (Log{"still:down", "still:up", "still:click"}));
+}
+
+TEST(PointerInput, DragEventsGoToTheNearestHandlerUpTheHierarchy) {
+    Scene s;
+    GameObject& parent = s.world.createObject("parent");
+    parent.addComponent<Touchable>(&s.log, std::set<PointerKind>{PointerKind::BeginDrag, PointerKind::Drag,
+                                                                  PointerKind::EndDrag});
+    GameObject& child = s.world.createObject("child", &parent);
+    child.addComponent<Collider2D>().radius = 1;
+    child.addComponent<Touchable>(&s.log, kTapOnly);
+    const Vec2 p = s.screen(0, 0);
+    s.event(K::PointerDown, p);
+    s.event(K::PointerMove, {p.x + 50, p.y});
+    s.event(K::PointerUp, {p.x + 50, p.y});
+    EXPECT_EQ(s.take(), (Log{"child:down", "parent:begin", "parent:drag", "child:up", "parent:end"}));
+}
+
+TEST(PointerInput, TheTopmostReceiverWins) {
+    struct Case {
+        const char* what;
+        std::string layerA;
+        int orderA;
+        std::string layerB;
+        int orderB;
+        const char* winner;
+    };
+    const Case cases[] = {
+        {"higher order", "Default", 5, "Default", 1, "a"},
+        {"higher layer beats order", "Default", 100, "MOVE", 0, "b"},
+        {"TOOL over HINT whatever the order", "TOOL", 0, "HINT", 50, "a"},
+        {"same key: the later object", "Default", 0, "Default", 0, "b"},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        s.thing("a", 0, 0, 1, c.layerA, c.orderA);
+        s.thing("b", 0.5f, 0, 1, c.layerB, c.orderB);
+        s.tap(s.screen(0.25f, 0));
+        const std::string w = c.winner;
+        EXPECT_EQ(s.take(), (Log{w + ":down", w + ":up", w + ":click"})) << c.what;
+        EXPECT_EQ(s.world.hitTest(s.screen(0.25f, 0).x, s.screen(0.25f, 0).y)->name(), w) << c.what;
+    }
+}
+
+TEST(PointerInput, UiImagesTakeTouchesByCanvasLayer) {
+    Scene s;
+    s.thing("sprite", 0, 0, 2, "Default", 0);
+    GameObject& cv = s.canvas("UI");
+    s.image("panel", cv, {0, 0}, {200, 200}, kTapOnly);
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"panel:down", "panel:up", "panel:click"}));
+    // Outside the image the world object is reached.
+    s.tap(s.screen(0, 1.5f));
+    EXPECT_EQ(s.take(), (Log{"sprite:down", "sprite:up", "sprite:click"}));
+
+    // A sprite on a higher sorting layer than the canvas is on top of it.
+    s.thing("popup", 0, 0, 2, "PopUp", 0, kTapOnly);
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"popup:down", "popup:up", "popup:click"}));
+}
+
+TEST(PointerInput, AGroupThatDoesNotBlockRaysLetsTouchesThrough) {
+    Scene s;
+    s.thing("behind", 0, 0, 2);
+    GameObject& cv = s.canvas();
+    GameObject& group = s.world.createObject("group", &cv);
+    RectData r;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    group.setRect(r);
+    auto& g = group.addComponent<CanvasGroup>();
+    GameObject& front = s.image("front", group, {0, 0}, {400, 400}, kTapOnly);
+    GameObject& nested = s.image("nested", front, {0, 0}, {100, 100}, kTapOnly);
+
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"nested:down", "nested:up", "nested:click"}));
+    g.blocksRaycasts = false;
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"behind:down", "behind:up", "behind:click"}));
+    g.blocksRaycasts = true;
+    nested.GetComponent<Image>()->raycastTarget = false;
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"front:down", "front:up", "front:click"}));
+    g.setEnabled(false);  // a switched-off group blocks nothing away
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"front:down", "front:up", "front:click"}));
+}
+
+TEST(PointerInput, NothingBehindAFullScreenBlockerGetsTheTouch) {
+    Scene s;
+    s.thing("toy", 0, 0, 2);
+    GameObject& ui = s.canvas("UI", 0);
+    s.image("button", ui, {0, 0}, {300, 100}, kTapOnly);
+    GameObject& top = s.canvas("PopUp", 0);
+    GameObject& blocker = s.image("blocker", top, {0, 0}, {1920, 1080}, {});
+    s.tap(s.screen(0, 0));
+    s.tap(s.screen(-8, 4.5f));
+    EXPECT_TRUE(s.take().empty());
+    EXPECT_EQ(s.world.hitTest(960, 540), &blocker);
+
+    blocker.SetActive(false);
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(s.take(), (Log{"button:down", "button:up", "button:click"}));
+    blocker.SetActive(true);
+    blocker.GetComponent<Image>()->setEnabled(false);
+    s.tap(s.screen(0, 1.5f));
+    EXPECT_EQ(s.take(), (Log{"toy:down", "toy:up", "toy:click"}));
+}
+
+TEST(PointerInput, ButtonsSendTheirCallOnlyWhileInteractable) {
+    struct Target : Component {
+        const char* typeName() const override { return "Target"; }
+        std::vector<int> got;
+        void hit(int v) { got.push_back(v); }
+        const MessageTable* messages() const override {
+            static const MessageTable t = Messages<Target>().on("hit", &Target::hit).table();
+            return &t;
+        }
+    };
+    Scene s;
+    GameObject& receiver = s.world.createObject("Receiver");
+    Target& t = receiver.addComponent<Target>();
+    GameObject& cv = s.canvas();
+    GameObject& b = s.image("btn", cv, {0, 0}, {200, 200}, {});
+    Button& btn = b.addComponent<Button>();
+    btn.target = "Receiver";
+    btn.call = "hit";
+    btn.arg = 4;
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(t.got, (std::vector<int>{4}));
+    btn.interactable = false;
+    s.tap(s.screen(0, 0));
+    EXPECT_EQ(t.got, (std::vector<int>{4}));
+    btn.interactable = true;
+    s.event(K::PointerDown, s.screen(0, 0));
+    s.event(K::PointerMove, s.screen(0, 3));
+    s.event(K::PointerUp, s.screen(0, 3));  // slid off before release
+    EXPECT_EQ(t.got, (std::vector<int>{4}));
+}
+
+TEST(PointerInput, OneTouchAtATime) {
+    Scene s;
+    s.thing("a", -3, 0);
+    s.thing("b", 3, 0);
+    // Two presses in one frame: the second is ignored until the first is released.
+    s.world.queuePointer(K::PointerDown, s.screen(-3, 0).x, s.screen(-3, 0).y);
+    s.world.queuePointer(K::PointerDown, s.screen(3, 0).x, s.screen(3, 0).y);
+    s.world.runFrame(1.0f / 60);
+    EXPECT_TRUE(s.world.pointerHeld());
+    s.event(K::PointerUp, s.screen(-3, 0));
+    s.event(K::PointerUp, s.screen(3, 0));  // a stray release does nothing
+    EXPECT_EQ(s.take(), (Log{"a:down", "a:up", "a:click"}));
+    EXPECT_FALSE(s.world.pointerHeld());
+}

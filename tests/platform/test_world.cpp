@@ -1,0 +1,641 @@
+// The world: lifecycle steps, the order inside a frame, messages, finds, destruction, scene loads,
+// placement, UI rectangles, the camera mapping and the overlap query.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Device.h"
+#include "platform/Paths.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+using namespace tr;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Engine {
+    Prefs prefs;
+    Device device{1};
+    Resources res;
+    World world{prefs, device, res};
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.runFrame(1.0f / 60);
+    }
+};
+
+using Log = std::vector<std::string>;
+
+// Writes every step it sees, prefixed with its tag.
+class Recorder : public Component {
+public:
+    explicit Recorder(Log* l = nullptr, std::string t = "") : log(l), tag(std::move(t)) {}
+    const char* typeName() const override { return "Recorder"; }
+    Log* log = nullptr;
+    std::string tag;
+    std::function<void()> onUpdate;
+    void note(const std::string& s) {
+        if (log) log->push_back(tag.empty() ? s : tag + ":" + s);
+    }
+    void Awake() override { note("Awake"); }
+    void Start() override { note("Start"); }
+    void Update() override {
+        note("Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override { note("LateUpdate"); }
+    void OnDestroy() override { note("OnDestroy"); }
+    void OnSceneLoaded(const std::string& s) override { note("loaded " + s); }
+    bool handlesPointer(PointerKind k) const override { return k == PointerKind::Down; }
+    void OnPointer(PointerKind, const PointerEvent&) override { note("input"); }
+
+    void timer() { note("timer"); }
+    void animEvent() { note("animator"); }
+    const MessageTable* messages() const override {
+        static const MessageTable t =
+            Messages<Recorder>().on("timer", &Recorder::timer).on("animEvent", &Recorder::animEvent).table();
+        return &t;
+    }
+};
+
+Recorder& addRecorder(GameObject& o, Log* log, std::string tag = "") { return o.addComponent<Recorder>(log, std::move(tag)); }
+
+class FakeWindow : public Window {
+public:
+    explicit FakeWindow(Log* l) : log(l) {}
+    Log* log;
+    void size(int& w, int& h) const override { w = 1920, h = 1080; }
+    void poll(std::vector<PlatformEvent>&) override {}
+    void present(const DrawList&) override { log->push_back("draw"); }
+    bool screenshot(const std::string&, std::string&) override { return false; }
+    bool realTime() const override { return false; }
+};
+
+Routine loopNext(Log* log) {
+    for (;;) {
+        co_await NextFrame();
+        log->push_back("routine");
+    }
+}
+Routine loopEnd(Log* log) {
+    for (;;) {
+        co_await EndOfFrame();
+        log->push_back("end");
+    }
+}
+
+Log without(const Log& l, const std::string& drop) {
+    Log out;
+    for (auto& s : l)
+        if (s != drop) out.push_back(s);
+    return out;
+}
+
+}  // namespace
+
+TEST(World, OneFrameRunsItsStepsInTheDocumentedOrder) {
+    Log log;  // outlives the world: end steps write to it
+    Engine e;
+    FakeWindow win(&log);
+    e.world.setWindow(&win);
+    GameObject& o = e.world.createObject("a");
+    Recorder& r = addRecorder(o, &log);
+    log.clear();
+    o.addComponent<Collider2D>().radius = 1;
+    auto ctl = std::make_shared<Animator::Controller>();
+    ctl->defaultState = "Idle";
+    ctl->states["Idle"].length = 1;
+    ctl->states["Idle"].events.push_back({0, "animEvent"});
+    o.addComponent<Animator>().setController(ctl);
+    GameObject& victim = e.world.createObject("victim");
+    addRecorder(victim, &log, "victim");
+    log.clear();
+    r.InvokeRepeating("timer", 0, 100);
+    r.StartRoutine("n", loopNext(&log));
+    r.StartRoutine("e", loopEnd(&log));
+    r.onUpdate = [&] { e.world.Destroy(&victim); };
+    e.world.queuePointer(PlatformEvent::Kind::PointerDown, 960, 540);
+    e.frames(1);
+    EXPECT_EQ(log, (Log{"input", "Start", "victim:Start", "Update", "timer", "routine", "animator", "LateUpdate", "draw", "end",
+                        "victim:OnDestroy"}));
+    EXPECT_EQ(e.world.Find("victim"), nullptr);
+
+    log.clear();
+    e.frames(1);
+    EXPECT_EQ(log, (Log{"Update", "routine", "LateUpdate", "draw", "end"}));
+    e.world.setWindow(nullptr);
+}
+
+TEST(World, AwakeWhenActiveStartOnlyWhenEnabledAndOnce) {
+    Log log;  // outlives the world: end steps write to it
+    Engine e;
+    GameObject& o = e.world.createObject("o");
+    addRecorder(o, &log, "on");
+    Recorder& offRef = addRecorder(o, &log, "off");
+    offRef.setEnabled(false);
+    EXPECT_EQ(log, (Log{"on:Awake", "off:Awake"}));  // awake even when disabled
+    log.clear();
+    o.SetActive(false);
+    o.SetActive(true);  // already awake: no second Awake
+    e.frames(2);
+    EXPECT_EQ(log, (Log{"on:Start", "on:Update", "on:LateUpdate", "on:Update", "on:LateUpdate"}));
+
+    // A component enabled later starts in the next frame, before its first Update.
+    log.clear();
+    offRef.setEnabled(true);
+    e.frames(1);
+    EXPECT_EQ(without(without(log, "on:Update"), "on:LateUpdate"), (Log{"off:Start", "off:Update", "off:LateUpdate"}));
+
+    // Disabling and enabling again does not start it a second time.
+    log.clear();
+    offRef.setEnabled(false);
+    e.frames(1);
+    offRef.setEnabled(true);
+    e.frames(1);
+    for (auto& s : log) EXPECT_NE(s, "off:Start");
+}
+
+TEST(World, InactiveObjectsWakeOnActivationAndStartTheFrameAfter) {
+    Log log;  // outlives the world: end steps write to it
+    Engine e;
+    GameObject& parent = e.world.createObject("parent");
+    parent.SetActive(false);
+    GameObject& child = e.world.createObject("child", &parent);
+    Recorder& r = addRecorder(child, &log);
+    e.frames(2);
+    EXPECT_TRUE(log.empty());
+    child.SetActive(false);
+    parent.SetActive(true);  // the child itself is still off
+    EXPECT_TRUE(log.empty());
+    child.SetActive(true);
+    EXPECT_EQ(log, (Log{"Awake"}));
+    e.frames(1);
+    EXPECT_EQ(log, (Log{"Awake", "Start", "Update", "LateUpdate"}));
+
+    // Added during Update: awake at once, started in the next frame.
+    log.clear();
+    Recorder* late = nullptr;
+    r.onUpdate = [&] {
+        if (late) return;
+        late = &addRecorder(child, &log, "late");
+    };
+    e.frames(2);
+    EXPECT_EQ(log, (Log{"Update", "late:Awake", "LateUpdate", "late:Start", "Update", "late:Update", "LateUpdate",
+                        "late:LateUpdate"}));
+}
+
+// ---------------------------------------------------------------- messages
+
+namespace {
+class Receiver : public Component {
+public:
+    const char* typeName() const override { return "Receiver"; }
+    std::vector<std::string> got;
+    void none() { got.push_back("none"); }
+    void i(int v) { got.push_back("int " + std::to_string(v)); }
+    void f(float v) { got.push_back("float " + std::to_string(v)); }
+    void s(const std::string& v) { got.push_back("string " + v); }
+    void v(Vec3 p) { got.push_back("vec3 " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z)); }
+    const MessageTable* messages() const override {
+        static const MessageTable t = Messages<Receiver>()
+                                          .on("none", &Receiver::none)
+                                          .on("i", &Receiver::i)
+                                          .on("f", &Receiver::f)
+                                          .on("s", &Receiver::s)
+                                          .on("v", &Receiver::v)
+                                          .table();
+        return &t;
+    }
+};
+class Deaf : public Component {
+public:
+    const char* typeName() const override { return "Deaf"; }
+};
+}  // namespace
+
+TEST(World, MessagesReachEveryComponentThatHasTheOperation) {
+    Engine e;
+    GameObject& o = e.world.createObject("o");
+    Receiver& a = o.addComponent<Receiver>();
+    o.addComponent<Deaf>();
+    Receiver& b = o.addComponent<Receiver>();
+    b.setEnabled(false);  // a disabled component still gets messages
+    struct Case {
+        std::string op;
+        Arg arg;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"none", {}, "none"},
+        {"i", 7, "int 7"},
+        {"f", 2.5f, "float 2.500000"},
+        {"s", std::string("hi \"there\""), "string hi \"there\""},
+        {"v", Vec3{1, -2, 3}, "vec3 1.000000 -2.000000 3.000000"},
+    };
+    for (const Case& c : cases) {
+        a.got.clear();
+        b.got.clear();
+        o.SendMessage(c.op, c.arg);
+        EXPECT_EQ(a.got, (std::vector<std::string>{c.expect})) << c.op;
+        EXPECT_EQ(b.got, (std::vector<std::string>{c.expect})) << c.op;
+    }
+    a.got.clear();
+    o.SendMessage("nobodyHasThis", 3);
+    GameObject& bare = e.world.createObject("bare");
+    bare.SendMessage("none");
+    EXPECT_TRUE(a.got.empty());
+}
+
+// ---------------------------------------------------------------- finding
+
+TEST(World, FindsSeeActiveObjectsOnlyChildLookupsSeeAll) {
+    Engine e;
+    GameObject& a = e.world.createObject("a");
+    GameObject& b = e.world.createObject("b", &a);
+    GameObject& c = e.world.createObject("c", &b);
+    GameObject& hidden = e.world.createObject("hidden", &a);
+    GameObject& under = e.world.createObject("under", &hidden);
+    GameObject& c2 = e.world.createObject("c", &hidden);  // same name as a/b/c, in an inactive branch
+    hidden.SetActive(false);
+    a.setTag("T");
+    under.setTag("T");
+    c.setTag("T");
+
+    EXPECT_EQ(e.world.Find("a/b/c"), &c);
+    EXPECT_EQ(e.world.Find("b/c"), &c);  // a path may start below the roots
+    EXPECT_EQ(e.world.Find("/a/b"), &b);
+    EXPECT_EQ(e.world.Find("/b/c"), nullptr);  // a leading slash means from a root
+    EXPECT_EQ(e.world.Find("c"), &c);
+    EXPECT_EQ(e.world.Find("a/hidden"), nullptr);
+    EXPECT_EQ(e.world.Find("under"), nullptr);
+    EXPECT_EQ(e.world.Find("a/hidden/under"), nullptr);
+    EXPECT_EQ(e.world.Find("a/b/missing"), nullptr);
+
+    EXPECT_EQ(a.FindChild("hidden/under"), &under);
+    EXPECT_EQ(a.FindChild("hidden/c"), &c2);
+    EXPECT_EQ(a.FindChild("b/c"), &c);
+    EXPECT_EQ(a.FindChild("nope"), nullptr);
+    EXPECT_EQ(e.world.FindAnywhere("a/hidden/under"), &under);
+
+    EXPECT_EQ(e.world.FindWithTag("T"), &a);
+    EXPECT_EQ(e.world.FindGameObjectsWithTag("T"), (std::vector<GameObject*>{&a, &c}));
+    a.SetActive(false);
+    EXPECT_EQ(e.world.FindWithTag("T"), nullptr);
+    EXPECT_EQ(e.world.Find("c"), nullptr);
+    EXPECT_EQ(e.world.FindAnywhere("a/b/c"), &c);
+    a.SetActive(true);
+    hidden.SetActive(true);
+    EXPECT_EQ(e.world.FindGameObjectsWithTag("T").size(), 3u);
+    EXPECT_EQ(e.world.Find("hidden/under"), &under);
+
+    // An object waiting for its end of frame is no longer found.
+    e.world.createObject("x").addComponent<Recorder>().onUpdate = [&] {
+        if (e.world.Find("b")) {
+            e.world.Destroy(&b);
+            EXPECT_EQ(e.world.Find("b"), nullptr);
+            EXPECT_EQ(e.world.Find("a/b/c"), nullptr);
+        }
+    };
+    e.frames(1);
+}
+
+// ---------------------------------------------------------------- destruction
+
+TEST(World, DestroyWaitsForTheEndOfTheFrameAndTakesTheChildren) {
+    Log log;  // outlives the world: end steps write to it
+    Engine e;
+    GameObject& sibling = e.world.createObject("sibling");  // steps before the doomed ones
+    Recorder& driver = addRecorder(sibling, nullptr);
+    GameObject& p = e.world.createObject("p");
+    GameObject& k = e.world.createObject("k", &p);
+    GameObject& gk = e.world.createObject("gk", &k);
+    addRecorder(p, &log, "p");
+    addRecorder(k, &log, "k");
+    addRecorder(gk, &log, "gk");
+    e.world.createObject("after");
+    ObjRef rp(&p), rk(&k), rgk(&gk);
+    e.frames(1);
+    log.clear();
+    bool seenInLate = false;
+    driver.onUpdate = [&] {
+        if (e.world.frameCount() != 2) return;
+        e.world.Destroy(&p);
+        e.world.Destroy(&k);  // already going with its parent
+        e.world.Destroy(&p);
+        EXPECT_TRUE(rp && rk && rgk);  // still there until the end of the frame
+        EXPECT_TRUE(p.destroyed() && gk.destroyed());
+    };
+    struct Late : Component {
+        const char* typeName() const override { return "Late"; }
+        std::function<void()> fn;
+        void LateUpdate() override { fn(); }
+    };
+    sibling.addComponent<Late>().fn = [&] {
+        if (e.world.frameCount() == 2) seenInLate = static_cast<bool>(rgk);
+    };
+    e.frames(1);
+    EXPECT_TRUE(seenInLate);
+    EXPECT_FALSE(rp);
+    EXPECT_FALSE(rk);
+    EXPECT_FALSE(rgk);
+    // Children see their end first; no per-frame step runs for a dying object.
+    EXPECT_EQ(log, (Log{"gk:OnDestroy", "k:OnDestroy", "p:OnDestroy"}));
+    EXPECT_NE(e.world.Find("sibling"), nullptr);
+    EXPECT_NE(e.world.Find("after"), nullptr);
+    EXPECT_EQ(e.world.roots().size(), 2u);
+
+    // Outside a frame it is at once.
+    GameObject& now = e.world.createObject("now");
+    ObjRef rn(&now);
+    e.world.Destroy(&now);
+    EXPECT_FALSE(rn);
+    e.world.Destroy(nullptr);
+}
+
+// ---------------------------------------------------------------- scenes
+
+namespace {
+struct TempAssets {
+    fs::path root;
+    std::string previous = assetRoot();
+    TempAssets() {
+        root = fs::temp_directory_path() / ("tidyrooms_world_test_" + std::to_string(::getpid()));
+        fs::create_directories(root / "scenes");
+        std::ofstream(root / "scenes/One.json") << R"({"objects": [{"name": "OneThing", "children": [{"name": "Kid"}]}]})";
+        std::ofstream(root / "scenes/Two.json") << R"({"objects": [{"name": "TwoThing"}]})";
+        setAssetRoot(root.string());
+    }
+    ~TempAssets() {
+        setAssetRoot(previous);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+}  // namespace
+
+TEST(World, KeptObjectsSurviveSceneLoadsAndHearOfThem) {
+    TempAssets assets;
+    Log log;  // outlives the world: end steps write to it
+    Engine e;
+    e.world.loadSceneNow("One");
+    EXPECT_EQ(e.world.sceneName(), "One");
+    GameObject& keeper = e.world.createObject("Keeper");
+    addRecorder(keeper, &log, "keeper");
+    GameObject& kid = *e.world.Find("OneThing/Kid");
+    GameObject& keptKid = e.world.createObject("KeptKid", &kid);
+    addRecorder(keptKid, &log, "keptKid");
+    GameObject& gone = e.world.createObject("Gone");
+    addRecorder(gone, &log, "gone");
+    e.world.DontDestroyOnLoad(&keeper);
+    e.world.DontDestroyOnLoad(&keptKid);  // moves to the top level to be kept
+    EXPECT_EQ(keptKid.parent(), nullptr);
+    ObjRef rKeeper(&keeper), rGone(&gone), rKid(&kid);
+    e.frames(1);
+    log.clear();
+
+    e.world.loadSceneNow("Two");
+    EXPECT_TRUE(rKeeper);
+    EXPECT_FALSE(rGone);
+    EXPECT_FALSE(rKid);
+    EXPECT_NE(e.world.Find("TwoThing"), nullptr);
+    EXPECT_EQ(e.world.Find("OneThing"), nullptr);
+    EXPECT_EQ(e.world.Find("KeptKid"), &keptKid);
+    EXPECT_EQ(log, (Log{"gone:OnDestroy", "keeper:loaded Two", "keptKid:loaded Two"}));
+
+    // Loaded from inside a frame: applied after that frame's end, the kept object still there.
+    log.clear();
+    keeper.GetComponent<Recorder>()->onUpdate = [&] {
+        if (e.world.sceneName() == "Two") e.world.LoadScene("One");
+    };
+    e.frames(1);
+    EXPECT_EQ(e.world.sceneName(), "One");
+    EXPECT_TRUE(rKeeper);
+    EXPECT_NE(e.world.Find("OneThing/Kid"), nullptr);
+    EXPECT_EQ(e.world.Find("TwoThing"), nullptr);
+
+    try {
+        e.world.LoadScene("Nowhere");
+        ADD_FAILURE() << "no error for a missing scene";
+    } catch (const std::exception& ex) {
+        EXPECT_NE(std::string(ex.what()).find("Nowhere"), std::string::npos) << ex.what();
+    }
+}
+
+// ---------------------------------------------------------------- placement
+
+TEST(World, SetParentKeepsTheWorldPlacementWhenAsked) {
+    Engine e;
+    GameObject& p = e.world.createObject("p");
+    p.setLocalPosition({2, 1, 0});
+    p.setLocalRotation(30);
+    p.setLocalScale({2, 2, 1});
+    GameObject& c = e.world.createObject("c");
+    c.setLocalPosition({5, 5, 0});
+    c.setLocalRotation(10);
+    c.setLocalScale({1.5f, 1.5f, 1});
+
+    c.setParent(&p, true);
+    EXPECT_EQ(c.parent(), &p);
+    EXPECT_NEAR(c.position().x, 5, 1e-4);
+    EXPECT_NEAR(c.position().y, 5, 1e-4);
+    EXPECT_NEAR(c.rotation(), 10, 1e-4);
+    EXPECT_NEAR(c.worldMatrix().scaleX(), 1.5f, 1e-4);
+    EXPECT_NEAR(c.localScale().x, 0.75f, 1e-4);
+
+    c.setParent(nullptr, true);
+    EXPECT_NEAR(c.localPosition().x, 5, 1e-4);
+    EXPECT_NEAR(c.localRotation(), 10, 1e-4);
+    EXPECT_NEAR(c.localScale().y, 1.5f, 1e-4);
+
+    // Without keeping, the local placement stays and the world one follows the new parent.
+    c.setLocalPosition({1, 0, 0});
+    c.setParent(&p);
+    EXPECT_NEAR(c.localPosition().x, 1, 1e-6);
+    EXPECT_NEAR(c.position().x, 2 + 2 * std::cos(30 * 3.14159265f / 180), 1e-4);
+    EXPECT_NEAR(c.position().y, 1 + 2 * std::sin(30 * 3.14159265f / 180), 1e-4);
+
+    c.setParent(&c);  // no cycles
+    p.setParent(&c);
+    EXPECT_EQ(p.parent(), nullptr);
+}
+
+namespace {
+// A full-screen canvas root of design size.
+GameObject& makeCanvas(World& w) {
+    GameObject& cv = w.createObject("Canvas");
+    cv.addComponent<Canvas>();
+    RectData r;
+    r.sizeDelta = {1920, 1080};
+    cv.setRect(r);
+    return cv;
+}
+// Rectangle corners in world units.
+struct Box {
+    float x0, y0, x1, y1;
+};
+Box worldBox(const GameObject& o) {
+    const Affine m = o.worldMatrix();
+    const Vec2 mn = o.rectMin(), sz = o.rectSize();
+    const Vec2 a = m.apply(mn.x, mn.y), b = m.apply(mn.x + sz.x, mn.y + sz.y);
+    return {a.x, a.y, b.x, b.y};
+}
+constexpr float kU = 1.0f / 108;  // world units per design pixel
+}  // namespace
+
+TEST(World, UiRectanglesFollowAnchorsPivotsAndOffsets) {
+    Engine e;
+    GameObject& cv = makeCanvas(e.world);
+    struct Case {
+        const char* what;
+        RectData rect;
+        bool offsets;
+        Vec2 offMin, offMax;
+        Box expect;  // design pixels from the screen centre
+    };
+    auto rd = [](Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos, Vec2 size) {
+        RectData r;
+        r.anchorMin = amin;
+        r.anchorMax = amax;
+        r.pivot = pivot;
+        r.anchoredPosition = pos;
+        r.sizeDelta = size;
+        return r;
+    };
+    const Case cases[] = {
+        {"centred", rd({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100}), false, {}, {}, {-90, -30, 110, 70}},
+        {"top right corner, pivot in its corner", rd({1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 100}), false, {}, {},
+         {760, 440, 960, 540}},
+        {"stretched full", rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), false, {}, {}, {-960, -540, 960, 540}},
+        {"stretched with offsets", rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), true, {10, 20}, {-30, -40},
+         {-950, -520, 930, 500}},
+        {"bottom strip stretched across, offsets with a low pivot", rd({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}),
+         true, {0, 5}, {0, 155}, {-960, -535, 960, -385}},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = e.world.createObject(c.what, &cv);
+        o.setRect(c.rect);
+        if (c.offsets) o.setOffsets(c.offMin, c.offMax);
+        const Box b = worldBox(o);
+        EXPECT_NEAR(b.x0, c.expect.x0 * kU, 1e-3) << c.what;
+        EXPECT_NEAR(b.y0, c.expect.y0 * kU, 1e-3) << c.what;
+        EXPECT_NEAR(b.x1, c.expect.x1 * kU, 1e-3) << c.what;
+        EXPECT_NEAR(b.y1, c.expect.y1 * kU, 1e-3) << c.what;
+    }
+
+    // A child of a stretched rectangle follows its parent's size.
+    GameObject& panel = e.world.createObject("panel", &cv);
+    panel.setRect(rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}));
+    panel.setOffsets({100, 100}, {-100, -100});
+    GameObject& inner = e.world.createObject("inner", &panel);
+    inner.setRect(rd({0, 1}, {0, 1}, {0, 1}, {0, 0}, {50, 50}));
+    const Box b = worldBox(inner);
+    EXPECT_NEAR(b.x0, -860 * kU, 1e-3);
+    EXPECT_NEAR(b.y1, 440 * kU, 1e-3);
+    // Moving by world position updates the anchored position.
+    inner.setPosition({0, 0, 0});
+    EXPECT_NEAR(inner.anchoredPosition().x, 860, 1e-2);
+    EXPECT_NEAR(inner.anchoredPosition().y, -440, 1e-2);
+}
+
+TEST(World, ScreenAndWorldMapThroughTheLetterboxedCamera) {
+    struct Case {
+        int w, h;
+        ClipRect view;
+    };
+    const Case cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {2160, 1080, {120, 0, 1920, 1080}},  // wider: bars left and right
+        {1024, 768, {0, 96, 1024, 576}},     // taller: bars top and bottom
+        {960, 540, {0, 0, 960, 540}},
+    };
+    for (const Case& c : cases) {
+        for (Vec3 camPos : {Vec3{0, 0, -10}, Vec3{3, -2, -10}}) {
+            Engine e;
+            GameObject& cam = e.world.createObject("Main Camera");
+            cam.addComponent<Camera>();
+            cam.setLocalPosition(camPos);
+            e.world.setScreenSize(c.w, c.h);
+            const ClipRect v = e.world.viewport();
+            EXPECT_NEAR(v.x, c.view.x, 1e-3) << c.w << "x" << c.h;
+            EXPECT_NEAR(v.y, c.view.y, 1e-3) << c.w << "x" << c.h;
+            EXPECT_NEAR(v.w, c.view.w, 1e-3) << c.w << "x" << c.h;
+            EXPECT_NEAR(v.h, c.view.h, 1e-3) << c.w << "x" << c.h;
+            const Vec3 topLeft = e.world.ScreenToWorldPoint(v.x, v.y);
+            EXPECT_NEAR(topLeft.x, camPos.x - 80.0f / 9, 1e-3) << c.w << "x" << c.h;
+            EXPECT_NEAR(topLeft.y, camPos.y + 5, 1e-3) << c.w << "x" << c.h;
+            const Vec3 centre = e.world.ScreenToWorldPoint(c.w / 2.0f, c.h / 2.0f);
+            EXPECT_NEAR(centre.x, camPos.x, 1e-3);
+            EXPECT_NEAR(centre.y, camPos.y, 1e-3);
+            const Vec2 s = e.world.WorldToScreenPoint({camPos.x + 1, camPos.y + 1, 0});
+            EXPECT_NEAR(s.x, c.w / 2.0f + v.h / 10, 1e-2) << c.w << "x" << c.h;  // one unit is a tenth of the height
+            EXPECT_NEAR(s.y, c.h / 2.0f - v.h / 10, 1e-2) << c.w << "x" << c.h;
+            const Vec3 back = e.world.ScreenToWorldPoint(s.x, s.y);
+            EXPECT_NEAR(back.x, camPos.x + 1, 1e-3);
+            EXPECT_NEAR(back.y, camPos.y + 1, 1e-3);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- overlap query
+
+TEST(World, OverlapCircleAllTestsShapesOnOneLayer) {
+    Engine e;
+    auto make = [&](const char* name, const char* layer, Vec3 pos, float rot, Vec3 scale) -> Collider2D& {
+        GameObject& o = e.world.createObject(name);
+        o.setLayer(layer);
+        o.setLocalPosition(pos);
+        o.setLocalRotation(rot);
+        o.setLocalScale(scale);
+        return o.addComponent<Collider2D>();
+    };
+    Collider2D& circle = make("circle", "Trash", {0, 0, 0}, 0, {2, 2, 1});  // radius 0.5 scaled to 1
+    circle.radius = 0.5f;
+    Collider2D& box = make("box", "Trash", {5, 0, 0}, 90, {1, 1, 1});  // 4 x 1 turned upright
+    box.shape = Collider2D::Shape::Box;
+    box.size = {4, 1};
+    Collider2D& scaled = make("scaled", "Trash", {-5, 0, 0}, 0, {1, 3, 1});  // 1 x 1 box, 3 tall
+    scaled.shape = Collider2D::Shape::Box;
+    scaled.size = {1, 1};
+    scaled.offset = {0, 0.5f};  // centre at y = 1.5
+    Collider2D& other = make("other", "Default", {0, 0, 0}, 0, {1, 1, 1});
+    other.radius = 3;
+
+    auto names = [&](Vec2 c, float r, const char* layer) {
+        std::vector<std::string> out;
+        for (Collider2D* col : e.world.OverlapCircleAll(c, r, layer)) out.push_back(col->gameObject().name());
+        return out;
+    };
+    using V = std::vector<std::string>;
+    struct Case {
+        Vec2 c;
+        float r;
+        V expect;
+    };
+    const Case cases[] = {
+        {{1.4f, 0}, 0.5f, {"circle"}},
+        {{1.6f, 0}, 0.5f, {}},
+        {{5, 1.8f}, 0.1f, {"box"}},  // inside the upright box's top
+        {{5, 2.3f}, 0.2f, {}},
+        {{6.0f, 0}, 0.4f, {}},  // half a unit wide once turned
+        {{6.0f, 0}, 0.6f, {"box"}},
+        {{-5, 2.9f}, 0.05f, {"scaled"}},
+        {{-5, -0.2f}, 0.1f, {}},  // the offset lifted it off the origin
+        {{-4.4f, 1.5f}, 0.05f, {}},
+        {{0, 0}, 10, {"circle", "box", "scaled"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(c.c, c.r, "Trash"), c.expect) << c.c.x << "," << c.c.y << " r " << c.r;
+    EXPECT_EQ(names({0, 0}, 0.1f, "Default"), (V{"other"}));
+
+    box.setEnabled(false);
+    scaled.gameObject().SetActive(false);
+    EXPECT_EQ(names({0, 0}, 10, "Trash"), (V{"circle"}));
+    EXPECT_TRUE(names({0, 0}, 10, "Nothing").empty());
+}
