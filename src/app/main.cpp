@@ -1,5 +1,7 @@
 // tidyrooms: the game, its screenshot mode and its automation driver.
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,6 +15,9 @@
 using namespace tr;
 
 namespace {
+
+std::atomic<bool> g_stop{false};
+extern "C" void onStopSignal(int) { g_stop = true; }
 
 const char* kHelp =
     "Usage: tidyrooms [options]\n"
@@ -127,8 +132,11 @@ int runGame(const Cli& cli) {
     const bool realTime = window && window->realTime();
     const double step = 1.0 / cli.fps;
     auto last = std::chrono::steady_clock::now();
+    auto lastSave = last;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     bool running = true;
-    while (running) {
+    while (running && !g_stop) {
         if (window) {
             std::vector<PlatformEvent> evs;
             window->poll(evs);
@@ -156,6 +164,11 @@ int runGame(const Cli& cli) {
         }
         w.runFrame(dt);
         if ((shot || cli.headless) && w.unscaledTime() >= cli.after) break;
+        // Progress reaches the disk within seconds even if the app is killed later.
+        if (realTime && game.prefs.dirty() && std::chrono::steady_clock::now() - lastSave > std::chrono::seconds(5)) {
+            game.prefs.save();
+            lastSave = std::chrono::steady_clock::now();
+        }
     }
     int rc = 0;
     if (shot) {
