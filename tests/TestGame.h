@@ -27,7 +27,11 @@ public:
         o.game.seeded = true;
         driver = std::make_unique<Driver>(o);
     }
-    ~TestGame() { Log::drain(); }
+    ~TestGame() {
+        Log::drain();
+        Log::keepBuffer(false);
+        Log::setToStderr(true);  // other suites read standard error
+    }
 
     // Runs a driver command and expects it to succeed.
     nlohmann::json cmd(const std::string& line) {

@@ -157,7 +157,9 @@ bool Animator::GetBool(const std::string& f) const {
 }
 
 void Animator::Play(const std::string& state) {
-    if (ctl_ && ctl_->states.count(state)) enter(state);
+    if (!ctl_ || !ctl_->states.count(state)) return;
+    enter(state);
+    lastFrame_ = 0;  // chosen after a pause: the restart from the default state is already behind it
 }
 
 float Animator::currentStateLength() const {

@@ -19,24 +19,27 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-class Camera : public Component {
+class Camera final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Camera"; }
     float orthographicSize = 5;  // half the visible height in world units
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 
 // Marks a top-level UI root: covers the screen, one unit per design pixel, drawn at its sorting layer.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Canvas"; }
     std::string sortingLayer = "UI";
     int sortingOrder = 0;
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 
-class SpriteRenderer : public Component {
+class SpriteRenderer final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "SpriteRenderer"; }
     std::string sprite;  // art path or "emoji:…"
     Vec2 size{1, 1};     // local units
@@ -47,8 +50,9 @@ public:
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 
-class Image : public Component {
+class Image final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Image"; }
     std::string sprite;
     Color color;
@@ -59,8 +63,9 @@ public:
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 
-class Text : public Component {
+class Text final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Text"; }
     std::string text;
     float fontSize = 48;  // design pixels
@@ -72,8 +77,9 @@ public:
 };
 
 // Sends `call` to `target` on a tap while interactable.
-class Button : public Component {
+class Button final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Button"; }
     bool interactable = true;
     std::string target;  // object name or path; empty: the button's own object
@@ -86,22 +92,25 @@ public:
 };
 
 // Clips the drawing of everything under it to its rectangle.
-class Mask : public Component {
+class Mask final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Mask"; }
 };
 
 // Opacity and ray blocking for a subtree.
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "CanvasGroup"; }
     float alpha = 1;
     bool blocksRaycasts = true;
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 
-class Collider2D : public Component {
+class Collider2D final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Collider2D"; }
     enum class Shape { Circle, Box } shape = Shape::Circle;
     float radius = 0.5f;
@@ -114,8 +123,9 @@ public:
 };
 
 // Data-driven animation controller; see docs/data-formats.md.
-class Animator : public Component {
+class Animator final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     struct Key {
         float t, v;
     };
@@ -175,8 +185,9 @@ private:
     std::uint64_t lastFrame_ = 0;
 };
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "AudioSource"; }
     std::string clip;  // under assets/, empty: no clip
     float volume = 1;
@@ -202,8 +213,9 @@ private:
 };
 
 // Particles are simulated here (deterministically) and drawn by the back end.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
+    bool hasFrameSteps() const override { return false; }
     struct Particle {
         Vec3 pos, vel;
         float age = 0, life = 1, size = 1, spin = 0, rot = 0;

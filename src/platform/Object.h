@@ -118,6 +118,10 @@ public:
     virtual void OnApplicationQuit() {}
     virtual void OnSceneLoaded(const std::string& /*scene*/) {}
 
+    // False for the engine's own drawing and state components: they have no per-frame or after-all steps, so
+    // the frame loop need not visit them.
+    virtual bool hasFrameSteps() const { return true; }
+
     // Pointer input (delivered to the nearest object up the hierarchy that handles the kind).
     virtual bool handlesPointer(PointerKind) const { return false; }
     virtual void OnPointer(PointerKind, const PointerEvent&) {}

@@ -20,6 +20,44 @@ namespace fs = std::filesystem;
 
 Prefs::Prefs(std::string path) : path_(std::move(path)) {}
 
+namespace {
+// JSON text must be UTF-8; keys or strings that are not (raw bytes from elsewhere) are stored as hex instead.
+bool validUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
+std::string toHex(const std::string& s) {
+    static const char* d = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+std::string fromHex(const std::string& h) {
+    auto nib = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        throw std::runtime_error("holds a damaged raw entry");
+    };
+    if (h.size() % 2) throw std::runtime_error("holds a damaged raw entry");
+    std::string out;
+    for (std::size_t i = 0; i < h.size(); i += 2) out += static_cast<char>(nib(h[i]) * 16 + nib(h[i + 1]));
+    return out;
+}
+int intValue(const nlohmann::json& v, const std::string& key) {
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 2147483647u
+                                             : v.get<std::int64_t>() >= -2147483648LL && v.get<std::int64_t>() <= 2147483647LL;
+    if (!fits) throw std::runtime_error("holds a number too large for a setting under \"" + key + "\"");
+    return static_cast<int>(v.get<std::int64_t>());
+}
+}  // namespace
+
 std::string Prefs::defaultPath() {
     std::string base;
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && x[0] == '/')
@@ -49,11 +87,24 @@ std::string Prefs::load() {
         if (!v.is_object()) throw std::runtime_error("has no values");
         for (auto& [k, val] : v.items()) {
             if (val.is_number_integer())
-                values_[k] = val.get<int>();
+                values_[k] = intValue(val, k);
             else if (val.is_string())
                 values_[k] = val.get<std::string>();
             else
                 throw std::runtime_error("holds a value of an unknown kind under \"" + k + "\"");
+        }
+        if (j.contains("raw")) {
+            const auto& raw = j["raw"];
+            if (!raw.is_object()) throw std::runtime_error("holds a damaged raw entry");
+            for (auto& [hk, val] : raw.items()) {
+                const std::string k = fromHex(hk);
+                if (val.is_number_integer())
+                    values_[k] = intValue(val, hk);
+                else if (val.is_string())
+                    values_[k] = fromHex(val.get<std::string>());
+                else
+                    throw std::runtime_error("holds a damaged raw entry");
+            }
         }
         return "";
     } catch (const std::exception& e) {
@@ -76,14 +127,23 @@ bool Prefs::save() {
         dirty_ = false;
         return false;
     }
-    nlohmann::json v = nlohmann::json::object();
+    nlohmann::json v = nlohmann::json::object(), raw = nlohmann::json::object();
     for (auto& [k, val] : values_) {
-        if (auto* i = std::get_if<int>(&val))
-            v[k] = *i;
-        else
-            v[k] = std::get<std::string>(val);
+        const auto* i = std::get_if<int>(&val);
+        const std::string* str = std::get_if<std::string>(&val);
+        if (validUtf8(k) && (i || validUtf8(*str))) {
+            if (i)
+                v[k] = *i;
+            else
+                v[k] = *str;
+        } else if (i) {
+            raw[toHex(k)] = *i;
+        } else {
+            raw[toHex(k)] = toHex(*str);
+        }
     }
-    const nlohmann::json doc = {{"format", "tidyrooms-settings-1"}, {"values", v}};
+    nlohmann::json doc = {{"format", "tidyrooms-settings-1"}, {"values", v}};
+    if (!raw.empty()) doc["raw"] = raw;
     const std::string text = doc.dump(2) + "\n";
     std::error_code ec;
     const fs::path target(path_);

@@ -30,6 +30,8 @@ GameObject* World::lookup(ObjectId id) const {
 void World::registerComponent(Component* c) {
     components_.push_back(c);
     pendingStart_.push_back(c);
+    if (c->hasFrameSteps()) stepped_.push_back(c);
+    if (dynamic_cast<Animator*>(c) || dynamic_cast<ParticleSystem*>(c)) animated_.push_back(c);
 }
 void World::registerRoutineOwner(Component* c) { routineOwners_.push_back(c); }
 
@@ -77,6 +79,8 @@ void World::destroyNow(std::unique_ptr<GameObject> o) {
         std::erase(pendingStart_, c.get());
         std::erase(routineOwners_, c.get());
         std::erase(components_, c.get());
+        std::erase(stepped_, c.get());
+        std::erase(animated_, c.get());
     }
     o.reset();
 }
@@ -300,9 +304,9 @@ void World::runFrame(float dt) {
     // 3. start steps
     runStarts();
 
-    // 4. per-frame steps
-    for (Component* c : liveComponents())
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    // 4. per-frame steps. Index walks up to the size at the start: what is added during a step waits a frame.
+    for (std::size_t i = 0, n = stepped_.size(); i < n && i < stepped_.size(); ++i)
+        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) c->Update();
 
     // 5, 6. timers, then routines waiting a frame or seconds
     {
@@ -315,17 +319,18 @@ void World::runFrame(float dt) {
     }
 
     // 7. animators and particles
-    for (Component* c : liveComponents()) {
+    for (std::size_t i = 0, n = animated_.size(); i < n && i < animated_.size(); ++i) {
+        Component* c = animated_[i];
         if (!c->isActiveAndEnabled()) continue;
         if (auto* a = dynamic_cast<Animator*>(c))
             a->step(dt_);
-        else if (auto* p = dynamic_cast<ParticleSystem*>(c))
-            p->step(dt_);
+        else
+            static_cast<ParticleSystem*>(c)->step(dt_);
     }
 
     // 8. after-all steps
-    for (Component* c : liveComponents())
-        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    for (std::size_t i = 0, n = stepped_.size(); i < n && i < stepped_.size(); ++i)
+        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
 
     // 9. drawing
     if (window_) {

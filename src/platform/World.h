@@ -153,6 +153,8 @@ private:
     std::unordered_map<ObjectId, GameObject*> live_;
     std::vector<ObjectId> keepAlive_;
     std::vector<Component*> components_;  // pruned at flush
+    std::vector<Component*> stepped_;     // those with frame steps, in the same order
+    std::vector<Component*> animated_;    // animators and particle systems, in the same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> routineOwners_;
     std::vector<GameObject*> toDestroy_;

@@ -80,7 +80,7 @@ TEST(Routines, WaitLoopsFinishOnTheFrameTheirSummedTimeIsReached) {
         std::uint64_t frames;
     };
     const Case cases[] = {
-        {20, 0.05, 1.0f, 60},   // the Parts' 20 x 0.05 s = 1 s
+        {20, 0.05, 1.0f, 60},   // the game's countdown step: 20 x 0.05 s = 1 s
         {1, 1.0, 1.0f, 60},
         {1, 1.0, 0.5f, 120},    // scaled time: half speed takes twice the frames
         {10, 0.1, 2.0f, 30},
@@ -274,6 +274,8 @@ TEST(Routines, StartOnAnInactiveObjectIsRefusedWithALogLine) {
     Log::drain();
     own->StartRoutine("frames", everyFrame(e.world, &frames, &gone));
     const std::vector<std::string> lines = Log::drain();
+    Log::keepBuffer(false);
+    Log::setToStderr(true);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("'frames'"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("'owner' is inactive"), std::string::npos) << lines[0];

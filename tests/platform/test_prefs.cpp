@@ -1,0 +1,246 @@
+// The settings store: values round-trip through the file, saves are atomic, damaged files are kept aside.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+
+using namespace tr;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("tidyrooms_prefs_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "settings.json").string();
+        Log::setToStderr(false);
+        Log::keepBuffer(true);
+        Log::drain();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        Log::drain();
+        Log::keepBuffer(false);  // back to the defaults other suites expect
+        Log::setToStderr(true);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const std::string& bytes) const { std::ofstream(file, std::ios::binary) << bytes; }
+    std::vector<fs::path> filesInDir() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path dir;
+    std::string file;
+};
+
+struct Entry {
+    std::string key;
+    bool isInt;
+    int i;
+    std::string s;
+};
+
+const std::vector<Entry>& awkward() {
+    static const std::vector<Entry> e = {
+        {"Coin ammount", true, 120, ""},
+        {"TUTORIAL", true, 1, ""},
+        {"negative", true, -7, ""},
+        {"max", true, INT_MAX, ""},
+        {"min", true, INT_MIN, ""},
+        {"zero", true, 0, ""},
+        {"empty", false, 0, ""},
+        {"", false, 0, "value under an empty key"},
+        {"quote\"key", false, 0, "say \"hi\""},
+        {"back\\slash", false, 0, "C:\\path\\to"},
+        {"lines", false, 0, "one\ntwo\r\nthree\ttab"},
+        {"unicode ключ 🧸", false, 0, "Straße 🧹 ✨ 日本"},
+        {"looks like json", false, 0, "{\"values\": [1, 2]}"},
+        {"digits", false, 0, "42"},
+        {"nul inside", false, 0, std::string("a\0b", 3)},
+        {"raw bytes", false, 0, "\xff\xfe not utf-8 \xc3"},
+        {"\xff key", true, 5, ""},
+        {"\xfe other key", false, 0, "\x80"},
+        {"long", false, 0, std::string(10000, 'x')},
+    };
+    return e;
+}
+
+void fill(Prefs& p) {
+    for (const Entry& e : awkward()) {
+        if (e.isInt)
+            p.SetInt(e.key, e.i);
+        else
+            p.SetString(e.key, e.s);
+    }
+}
+
+void expectAll(const Prefs& p) {
+    EXPECT_EQ(p.values().size(), awkward().size());
+    for (const Entry& e : awkward()) {
+        EXPECT_TRUE(p.HasKey(e.key)) << e.key;
+        if (e.isInt) {
+            EXPECT_EQ(p.GetInt(e.key, 999), e.i) << e.key;
+        } else {
+            EXPECT_EQ(p.GetString(e.key, "fallback"), e.s) << e.key;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Prefs, InMemoryValuesAndFallbacks) {
+    Prefs p;
+    EXPECT_FALSE(p.HasKey("Coin ammount"));
+    EXPECT_EQ(p.GetInt("Coin ammount"), 0);
+    EXPECT_EQ(p.GetInt("Coin ammount", 5), 5);
+    EXPECT_EQ(p.GetString("name", "none"), "none");
+    fill(p);
+    expectAll(p);
+    // A key holds one kind at a time; asking for the other kind gives the fallback.
+    p.SetString("Coin ammount", "lots");
+    EXPECT_EQ(p.GetInt("Coin ammount", -1), -1);
+    EXPECT_EQ(p.GetString("Coin ammount"), "lots");
+    p.SetInt("Coin ammount", 3);
+    EXPECT_EQ(p.GetString("Coin ammount", "fb"), "fb");
+    p.DeleteKey("Coin ammount");
+    EXPECT_FALSE(p.HasKey("Coin ammount"));
+    p.DeleteAll();
+    EXPECT_TRUE(p.values().empty());
+    EXPECT_FALSE(p.HasKey("TUTORIAL"));
+    EXPECT_FALSE(p.save());  // no file to write
+}
+
+TEST_F(PrefsFile, EveryKeyAndValueSurvivesSaveAndLoad) {
+    {
+        Prefs p(file);
+        EXPECT_EQ(p.load(), "");  // no file yet: empty, nothing logged
+        EXPECT_TRUE(p.values().empty());
+        fill(p);
+        ASSERT_TRUE(p.save());
+        EXPECT_FALSE(p.dirty());
+    }
+    EXPECT_TRUE(Log::drain().empty());
+    // Human-readable: plain keys and values are there as text.
+    const std::string text = read(file);
+    EXPECT_NE(text.find("\"Coin ammount\": 120"), std::string::npos) << text;
+    EXPECT_NE(text.find("Straße 🧹 ✨ 日本"), std::string::npos);
+    // Atomic: nothing but the file itself is left in the folder.
+    EXPECT_EQ(filesInDir(), (std::vector<fs::path>{fs::path(file)}));
+
+    Prefs q(file);
+    EXPECT_EQ(q.load(), "");
+    expectAll(q);
+    EXPECT_TRUE(Log::drain().empty());
+
+    // Saved again after changes, it holds only the new state.
+    q.DeleteAll();
+    q.SetInt("Coin ammount", 1);
+    ASSERT_TRUE(q.save());
+    Prefs r(file);
+    r.load();
+    EXPECT_EQ(r.values().size(), 1u);
+    EXPECT_EQ(r.GetInt("Coin ammount"), 1);
+    EXPECT_EQ(filesInDir().size(), 1u);
+}
+
+TEST_F(PrefsFile, SaveMakesMissingFoldersAndReplacesTheOldFileWhole) {
+    const std::string nested = (dir / "a" / "b" / "settings.json").string();
+    Prefs p(nested);
+    p.SetString("k", std::string(5000, 'y'));
+    ASSERT_TRUE(p.save());
+    p.SetString("k", "short");
+    ASSERT_TRUE(p.save());
+    Prefs q(nested);
+    EXPECT_EQ(q.load(), "");
+    EXPECT_EQ(q.GetString("k"), "short");
+    EXPECT_FALSE(fs::exists(nested + ".tmp"));
+}
+
+TEST_F(PrefsFile, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"garbage", "this is not a settings file \x01\x02"},
+        {"empty file", ""},
+        {"truncated", R"({"format": "tidyrooms-settings-1", "values": {"Coin ammount": 12, "TUT)"},
+        {"a float", R"({"values": {"Coin ammount": 1.5}})"},
+        {"a bool", R"({"values": {"TUTORIAL": true}})"},
+        {"a list", R"({"values": {"TUTORIAL": [1]}})"},
+        {"a null", R"({"values": {"TUTORIAL": null}})"},
+        {"too large", R"({"values": {"Coin ammount": 99999999999}})"},
+        {"values not an object", R"({"values": 3})"},
+        {"not an object", "[1, 2, 3]"},
+        {"bad raw entry", R"({"values": {}, "raw": {"zz": 1}})"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        for (auto& f : filesInDir()) fs::remove(f);
+        write(bytes);
+        Prefs p(file);
+        p.SetInt("stale", 1);  // whatever was in memory goes too
+        const std::string line = p.load();
+        EXPECT_FALSE(line.empty()) << what;
+        EXPECT_TRUE(p.values().empty()) << what;
+        EXPECT_EQ(Log::drain(), (std::vector<std::string>{line})) << what;
+        EXPECT_FALSE(fs::exists(file)) << what;
+        const auto left = filesInDir();
+        ASSERT_EQ(left.size(), 1u) << what;
+        EXPECT_NE(left[0].filename().string(), "settings.json") << what;
+        EXPECT_EQ(read(left[0]), bytes) << what << ": the original bytes are kept";
+        EXPECT_NE(line.find(left[0].string()), std::string::npos) << what << ": " << line;
+        EXPECT_NE(line.find(file), std::string::npos) << line;
+
+        // The game goes on with defaults and can save over the old path again.
+        p.SetInt("TUTORIAL", 1);
+        ASSERT_TRUE(p.save()) << what;
+        Prefs q(file);
+        EXPECT_EQ(q.load(), "") << what;
+        EXPECT_EQ(q.GetInt("TUTORIAL"), 1) << what;
+    }
+}
+
+TEST_F(PrefsFile, RepeatedDamageNeverOverwritesAnEarlierCopy) {
+    write("first damage");
+    Prefs(file).load();
+    write("second damage");
+    Prefs(file).load();
+    write("third damage");
+    Prefs(file).load();
+    std::vector<std::string> kept;
+    for (auto& f : filesInDir()) kept.push_back(read(f));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first damage", "second damage", "third damage"}));
+    EXPECT_EQ(Log::drain().size(), 3u);
+}
+
+TEST_F(PrefsFile, DeleteAllIsSavedToo) {
+    Prefs p(file);
+    fill(p);
+    p.save();
+    p.DeleteAll();
+    EXPECT_TRUE(p.dirty());
+    p.save();
+    Prefs q(file);
+    EXPECT_EQ(q.load(), "");
+    EXPECT_TRUE(q.values().empty());
+    EXPECT_FALSE(q.HasKey("Coin ammount"));
+}
