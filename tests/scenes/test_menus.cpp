@@ -228,3 +228,21 @@ TEST(Menus, ManagerHidesItsListedObjectsAndFindsRatePopUpOnHomeOnly) {
     EXPECT_FALSE(manager(g)->ratePopUp);
     EXPECT_FALSE(panel(g, "PopUpAreYouSure")->activeSelf());
 }
+
+TEST(Menus, PanelAndManagerShowAndHideObjects) {
+    TestGame g;
+    loadHome(g);
+    MenuManager* mm = manager(g);
+    GameObject* help = panel(g, "PopUpHelp");
+    mm->EnableObject(help);
+    EXPECT_TRUE(help->activeSelf());
+    mm->DisableObject(help);
+    EXPECT_FALSE(help->activeSelf());
+    mm->EnableObject(nullptr);  // a missing object is no error
+    mm->ShowPopUpMenu(help);
+    help->SendMessage("DisableObject", std::string("BtnPlay"));
+    EXPECT_FALSE(g.world().FindAnywhere("Canvas/BtnPlay")->activeSelf());
+    help->SendMessage("DisableObject", std::string("Nothing"));
+    help->SendMessage("ResetObject");
+    EXPECT_FALSE(help->activeSelf());
+}

@@ -108,7 +108,6 @@ const std::map<int, std::vector<Group>>& groups() {
           {A::rotate, {"Picture1", "Picture2", "Picture3"}}}},
         {8,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Cobweb*3", "Stain*1", "Stain*2", "Stain*3", "Dirt*1", "Dirt*2", "Dirt*3"}},
-          // needs: ItemsDataRoom8.cpp to add the "Powder" row before the "Perfume2" row (they are swapped).
           {A::move, {"CandlePink", "CandleWhite", "Powder", "Perfume2", "HairBrushRound", "HairBrushFlat", "HairDryer", "HairCurlers",
                      "HairStraightener", "Wig1", "Wig2", "Comb", "Bracelete", "Necklace", "Tiara"}},
           {A::moveAndChangeSprite, {"GreenBook_A", "PinkBook_A", "Shoe_A", "Brush_A", "Flower_A", "EyeShadow_A", "Brush2_A"}},

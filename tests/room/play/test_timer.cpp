@@ -197,6 +197,10 @@ TEST(GameTimer, DecliningTheOfferStopsTheClockThenLevelFailed) {
     EXPECT_TRUE(shown(g, "PopUpLevelFailed"));
     EXPECT_EQ(MenuManager::activeMenu, "PopUpLevelFailed");
     EXPECT_TRUE(g.comp<CanvasGroup>("Canvas/RoomBlocker")->blocksRaycasts);  // the room stays blocked
+    // ... but not the pop-up over it.
+    g.advance(0.4);
+    g.cmd("tap Canvas/PopUps/PopUpLevelFailed/AnimationHolder/Body/BtnHome");
+    EXPECT_EQ(g.world().sceneName(), "Map");
 }
 
 TEST(GameTimer, WatchForTimeBlocksForOneSecond) {
@@ -219,7 +223,8 @@ TEST(GameTimer, WatchForTimeBlocksForOneSecond) {
 TEST(GameTimer, AddTimeReplacesTheTimeLeft) {
     TestGame g;
     g.prefs().SetInt("TUTORIAL", 1);
-    g.cmd("room 1");  // still held: the tick shows the value as set
+    g.cmd("room 1");
+    g.frames(1);  // still held: the next tick shows the value as set
     g.find("Main Camera")->SendMessage("addTime", 120);
     EXPECT_EQ(GameData::TimeLeft, 120);
     g.advance(1.0);

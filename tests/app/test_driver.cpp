@@ -1,0 +1,188 @@
+// The driver protocol, through the real program: commands on standard input, one JSON line out for each.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Output {
+    std::vector<std::string> out;  // standard output, by line
+    std::string err;
+    int status = -1;
+    std::vector<json> answers() const {
+        std::vector<json> v;
+        for (const auto& l : out) v.push_back(json::parse(l, nullptr, false));
+        return v;
+    }
+};
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("tidyrooms-driver-" + std::string(t->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string prefs() const { return (dir_ / "settings.json").string(); }
+
+    Output run(const std::string& commands) {
+        const fs::path in = dir_ / "commands.txt", err = dir_ / "stderr.txt";
+        std::ofstream(in) << commands;
+        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(TIDYROOMS_BIN) +
+                                "' --driver --prefs '" + prefs() + "' < '" + in.string() + "' 2> '" + err.string() + "'";
+        Output r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) {
+            ADD_FAILURE() << "cannot start " << cmd;
+            return r;
+        }
+        std::string line;
+        char buf[65536];
+        while (std::fgets(buf, sizeof buf, p)) {
+            line += buf;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                r.out.push_back(line);
+                line.clear();
+            }
+        }
+        if (!line.empty()) r.out.push_back(line);
+        r.status = ::pclose(p);
+        std::ifstream e(err);
+        std::stringstream ss;
+        ss << e.rdbuf();
+        r.err = ss.str();
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(Driver, SnapshotThenQuit) {
+    const Output r = run("snapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 2u) << r.err;
+    const auto a = r.answers();
+    EXPECT_EQ(a[0].value("ok", false), true);
+    EXPECT_EQ(a[0].value("scene", ""), "Intro");
+    for (const char* k : {"time", "frame", "state", "prefs", "sounds", "log", "objects"}) EXPECT_TRUE(a[0].contains(k)) << k;
+    EXPECT_EQ(a[1], (json{{"ok", true}}));
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    EXPECT_TRUE(fs::exists(prefs()));  // quit saves the settings
+}
+
+TEST_F(Driver, BadCommandsAnswerWithAnErrorAndTheDriverGoesOn) {
+    const char* bad[] = {"frobnicate",  "advance",        "advance soon", "advance -1",   "advance nan", "room",
+                         "room two",    "room 0",         "room 9",       "load",         "load Attic",  "tap",
+                         "tap Nobody",  "tap 10,x",       "down Nobody",  "drag 1,1",     "drag 1,1 Nobody",
+                         "drag 1,1 2,2 x", "pref-int",    "pref-int K",   "pref-int K v", "find Nobody", "screenshot"};
+    std::string in;
+    for (const char* b : bad) in += std::string(b) + "\n";
+    in += "\n   \nsnapshot\nquit\n";  // blank lines get no answer
+    const Output r = run(in);
+    const auto a = r.answers();
+    ASSERT_EQ(a.size(), std::size(bad) + 2) << r.err;
+    for (std::size_t i = 0; i < std::size(bad); ++i) {
+        EXPECT_EQ(a[i].value("ok", true), false) << bad[i];
+        EXPECT_FALSE(a[i].value("error", "").empty()) << bad[i];
+    }
+    EXPECT_EQ(a[std::size(bad)].value("ok", false), true);
+    EXPECT_EQ(a[std::size(bad)].value("scene", ""), "Intro");
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+}
+
+TEST_F(Driver, LogLinesGoToStandardErrorOnly) {
+    const Output r = run("room 1\nadvance 2.5\nload Home\nadvance 0.1\nback\nsnapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 7u) << r.err;
+    for (const std::string& l : r.out) {
+        const json j = json::parse(l, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << l;
+        EXPECT_TRUE(j.is_object()) << l;
+    }
+    EXPECT_NE(r.err.find("엑시트게임"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Drawer"), std::string::npos);
+    // The snapshot carries the lines too, as data.
+    const json snap = r.answers()[5];
+    bool exitLine = false;
+    for (const auto& l : snap["log"]) exitLine = exitLine || l == "엑시트게임";
+    EXPECT_TRUE(exitLine);
+}
+
+TEST_F(Driver, DamagedSettingsAreKeptAside) {
+    std::ofstream(prefs()) << "{\"values\": {\"SoundOn\": ";
+    const Output r = run("advance 0.1\nsnapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 3u) << r.err;
+    const auto a = r.answers();
+    EXPECT_EQ(a[1].value("ok", false), true);
+    EXPECT_EQ(a[1]["prefs"].value("SoundOn", -1), 1);  // started from defaults
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0);
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir_))
+        if (e.path().filename().string().rfind("settings.json.damaged-", 0) == 0) {
+            ++aside;
+            std::ifstream f(e.path());
+            std::stringstream ss;
+            ss << f.rdbuf();
+            EXPECT_EQ(ss.str(), "{\"values\": {\"SoundOn\": ");
+        }
+    EXPECT_EQ(aside, 1);
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+}
+
+TEST_F(Driver, RoomCommandBuildsTheRoom) {
+    const Output r = run("room 1\nsnapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 3u) << r.err;
+    const auto a = r.answers();
+    EXPECT_EQ(a[0], (json{{"ok", true}}));
+    const json& s = a[1];
+    EXPECT_EQ(s.value("scene", ""), "Room");
+    EXPECT_EQ(s["state"]["GameData"]["TotalTasks"], 24);
+    EXPECT_EQ(s["state"]["GameData"]["CurrentLevel"], 1);
+    EXPECT_EQ(s["state"]["RoomScene"]["ToolActionsLeft"], json::array({2, 2, 2}));
+    bool pillow = false;
+    const std::string tail = "HelpImageBG/Room1/E2/HLP_Pillow_B";
+    for (const auto& o : s["objects"]) {
+        const std::string p = o.value("path", "");
+        if (p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) pillow = true;
+    }
+    EXPECT_TRUE(pillow);
+}
+
+TEST_F(Driver, SettingsCommands) {
+    const Output r = run(
+        "pref-int LastLevel 4\npref-string str a  b\npref-string VremeQuit 2024-05-01 10:00:00\nsnapshot\n"
+        "pref-clear\nsnapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 7u) << r.err;
+    const auto a = r.answers();
+    EXPECT_EQ(a[3]["prefs"]["LastLevel"], 4);
+    EXPECT_EQ(a[3]["prefs"]["str"], "a  b");
+    EXPECT_EQ(a[3]["prefs"]["VremeQuit"], "2024-05-01 10:00:00");
+    EXPECT_EQ(a[5]["prefs"], json::object());
+}
+
+TEST_F(Driver, TapAndFindByPath) {
+    const Output r = run("load Home\nadvance 0.1\nfind BtnPlay\ntap BtnPlay\nadvance 0.4\nsnapshot\nquit\n");
+    ASSERT_EQ(r.out.size(), 7u) << r.err;
+    const auto a = r.answers();
+    EXPECT_EQ(a[2]["object"]["path"], "Canvas/BtnPlay");
+    EXPECT_EQ(a[2]["object"]["screen"], json::array({960.0, 660.0}));
+    EXPECT_EQ(a[3]["at"], json::array({960.0, 660.0}));
+    EXPECT_EQ(a[5].value("scene", ""), "Map");
+    bool click = false;
+    for (const auto& s : a[5]["sounds"]) click = click || s == "buttonClick";
+    EXPECT_TRUE(click);
+}

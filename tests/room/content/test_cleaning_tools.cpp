@@ -1,0 +1,249 @@
+// The cleaning tools on a built room: picking up, the hit test, the stroke, use counters and the way back.
+#include <gtest/gtest.h>
+
+#include "TestGame.h"
+#include "platform/Components.h"
+#include "platform/World.h"
+#include "room/content/CleaningTool.h"
+#include "room/content/ItemsData.h"
+#include "room/play/RoomScene.h"
+#include "state/GameData.h"
+
+using namespace tr;
+using tr::test::TestGame;
+
+namespace {
+
+GameObject* itemOf(TestGame& g, int room, const std::string& key) {
+    const ItemData* row = ItemsData::tableOf(room)->find(key);
+    if (!row) return nullptr;
+    for (const std::string& a : splitList(row->START_POS_ANCHORS, true))
+        if (GameObject* anchor = g.find("ImageBG/Room" + std::to_string(room) + "/" + a))
+            for (const auto& ch : anchor->children())
+                if (ch->name() == itemNameOfKey(key) && ch->GetComponent<Item>()) return ch.get();
+    return nullptr;
+}
+
+// Presses on the tool, crosses the drag threshold, then moves so that the tool is let go at `target`
+// (it follows the pointer from where the drag began). `release` false keeps holding it.
+void dragTool(TestGame& g, GameObject& tool, const Vec3& target, bool release = true) {
+    const Vec2 from = g.screenOf(tool);
+    const Vec2 kick{from.x + 12, from.y};
+    g.cmd("down " + g.at(from));
+    g.cmd("move " + g.at(kick));
+    const Vec2 to = g.world().WorldToScreenPoint(target);
+    const Vec2 end{to.x + 12, to.y};
+    for (int i = 1; i <= 6; ++i) {
+        const float t = static_cast<float>(i) / 6;
+        g.cmd("move " + g.at(Vec2{kick.x + (end.x - kick.x) * t, kick.y + (end.y - kick.y) * t}));
+    }
+    if (release) g.cmd("up");
+}
+
+struct Room1 {
+    TestGame g;
+    GameObject *duster, *brush, *sponge;
+    explicit Room1(unsigned seed = 1) : g(seed) {
+        g.room(1);
+        duster = g.find("Duster");
+        brush = g.find("Brush");
+        sponge = g.find("Sponge");
+    }
+    CleaningTool* tool(GameObject* o) { return o->GetComponent<CleaningTool>(); }
+    bool inactiveShown(int slot) {
+        return g.find("Canvas/ToolBar/ToolSlot" + std::to_string(slot) + "/toolInactive")->GetComponent<Image>()->enabled();
+    }
+};
+
+}  // namespace
+
+TEST(CleaningTools, SlotsAndCounters) {
+    Room1 r;
+    EXPECT_EQ(r.tool(r.duster)->ToolNo, 1);
+    EXPECT_EQ(r.tool(r.brush)->ToolNo, 2);
+    EXPECT_EQ(r.tool(r.sponge)->ToolNo, 3);
+    EXPECT_EQ(r.duster->parent()->name(), "Tool01Mask");
+    EXPECT_EQ(r.tool(r.duster)->StartParent.get(), r.duster->parent());
+    EXPECT_EQ(r.tool(r.duster)->ActiveToolParent.get(), r.g.find("ActiveTool"));
+    EXPECT_EQ(r.tool(r.duster)->StartPosition, r.duster->position());
+    EXPECT_EQ(r.duster->anchoredPosition().x, 0.0f);
+    EXPECT_EQ((RoomScene::ToolActionsLeft), (std::array<std::int32_t, 3>{2, 2, 2}));
+    for (int s = 1; s <= 3; ++s) EXPECT_FALSE(r.inactiveShown(s));
+}
+
+// A drop that reaches no dirt of the tool's kind: error, the tool glides home, nothing is counted.
+TEST(CleaningTools, WrongToolOrMissedDirtIsRefused) {
+    struct Case {
+        const char* what;
+        const char* tool;
+        Vec3 offset;  // from the cobweb on A1
+    } cases[] = {{"sponge on a cobweb", "Sponge", {0, 0, 0}}, {"duster beside the dirt", "Duster", {0, -2.5f, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Room1 r;
+        GameObject* tool = r.g.find(c.tool);
+        CleaningTool* ct = r.tool(tool);
+        GameObject* cobweb = r.g.find("ImageBG/Room1/A1/Cobweb");
+        ASSERT_NE(cobweb, nullptr);
+        const Vec3 home = ct->StartPosition;
+        r.g.sounds();
+        dragTool(r.g, *tool, cobweb->position() + c.offset, false);
+        EXPECT_EQ(CleaningTool::activeToolNo, ct->ToolNo);
+        EXPECT_EQ(tool->parent(), r.g.find("ActiveTool"));
+        r.g.cmd("up");
+        const auto s = r.g.sounds();
+        EXPECT_EQ(TestGame::count(s, "toolClick"), 1);
+        EXPECT_EQ(TestGame::count(s, "error"), 1);
+        r.g.advance(0.5);
+        EXPECT_EQ(tool->position(), home);
+        EXPECT_EQ(tool->parent()->name(), ct->StartParent->name());
+        EXPECT_EQ(CleaningTool::activeToolNo, 0);
+        EXPECT_FALSE(ct->bMovingBack);
+        EXPECT_TRUE(tool->parent()->GetComponent<Mask>()->enabled());
+        EXPECT_EQ((RoomScene::ToolActionsLeft), (std::array<std::int32_t, 3>{2, 2, 2}));
+        EXPECT_TRUE(cobweb->GetComponent<Collider2D>()->enabled());
+        r.g.advance(1.5);
+        EXPECT_EQ(GameData::CompletedTasks, 0);
+    }
+}
+
+// The duster's stroke: it glides onto the cobweb (0.2 left of it), plays its animation, glides home; the
+// cobweb fades 0.3 s after the drop over 1 s and reports once.
+TEST(CleaningTools, StrokeOnMatchingDirt) {
+    Room1 r;
+    CleaningTool* ct = r.tool(r.duster);
+    GameObject* cobweb = r.g.find("ImageBG/Room1/A1/Cobweb");
+    ObjRef ref(cobweb);
+    const Vec3 target = cobweb->position() + Vec3(-0.2f, 0, 0);
+    dragTool(r.g, *r.duster, cobweb->position() + Vec3(0.3f, 0.3f, 0));
+    EXPECT_FALSE(cobweb->GetComponent<Collider2D>()->enabled());
+    EXPECT_EQ(RoomScene::ToolActionsLeft[0], 1);
+    EXPECT_FALSE(ct->bIskoriscen);
+    EXPECT_TRUE(CleaningTool::bCleaning);
+    EXPECT_TRUE(RoomScene::bTaskAnim);
+    EXPECT_EQ(r.duster->child(0)->GetComponent<Animator>()->currentState(), "Clean");  // "tDusterClean"
+    r.g.advance(0.25);  // six weight steps of 0.02 s
+    EXPECT_NEAR(r.duster->position().x, target.x, 1e-4);
+    EXPECT_NEAR(r.duster->position().y, target.y, 1e-4);
+    EXPECT_EQ(CleaningTool::activeToolNo, 1);
+    r.g.advance(1.0);
+    EXPECT_EQ(GameData::CompletedTasks, 0);
+    r.g.advance(0.15);
+    EXPECT_EQ(GameData::CompletedTasks, 1);  // 0.3 s + 1 s of fade
+    r.g.advance(0.6);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(r.duster->position(), ct->StartPosition);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    EXPECT_FALSE(r.inactiveShown(1));
+    r.g.advance(0.6);
+    EXPECT_FALSE(CleaningTool::bCleaning);
+    EXPECT_EQ(TestGame::count(r.g.sounds(), "taskCompleted"), 1);
+}
+
+// Seed 1 puts "Dirt*1" on A7 and "Dirt*2" on A8, whose shapes overlap: one stroke between them wipes both,
+// uses the brush up, and greys its slot out.
+TEST(CleaningTools, OneStrokeWipesTwoOverlappingDirtItemsAndUsesTheBrushUp) {
+    Room1 r;
+    GameObject* d1 = r.g.find("ImageBG/Room1/A7/Dirt");
+    GameObject* d2 = r.g.find("ImageBG/Room1/A8/Dirt");
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    CleaningTool* ct = r.tool(r.brush);
+    const Vec3 mid = (d1->position() + d2->position()) * 0.5f;
+    dragTool(r.g, *r.brush, mid);
+    EXPECT_EQ(RoomScene::ToolActionsLeft[1], 0);
+    EXPECT_TRUE(ct->bIskoriscen);
+    EXPECT_FALSE(d1->GetComponent<Collider2D>()->enabled());
+    EXPECT_FALSE(d2->GetComponent<Collider2D>()->enabled());
+    EXPECT_EQ((std::array<std::int32_t, 2>{RoomScene::ToolActionsLeft[0], RoomScene::ToolActionsLeft[2]}),
+              (std::array<std::int32_t, 2>{2, 2}));
+    EXPECT_FALSE(r.inactiveShown(2));  // only once the brush is back
+    r.g.advance(2.5);
+    EXPECT_EQ(GameData::CompletedTasks, 2);
+    EXPECT_EQ(TestGame::count(r.g.sounds(), "taskCompleted"), 2);
+    EXPECT_EQ(r.brush->position(), ct->StartPosition);
+    EXPECT_TRUE(r.inactiveShown(2));
+    // Used up: it no longer leaves its slot.
+    dragTool(r.g, *r.brush, Vec3(0, 0, 0), false);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    EXPECT_EQ(r.brush->position(), ct->StartPosition);
+    r.g.cmd("up");
+    EXPECT_TRUE(r.g.sounds().empty());
+}
+
+// Two strokes of the duster use it up as well; the second one ends with the slot greyed out.
+TEST(CleaningTools, TwoStrokesUseTheDusterUp) {
+    Room1 r;
+    CleaningTool* ct = r.tool(r.duster);
+    for (const char* a : {"A1", "A2"}) {
+        GameObject* cobweb = r.g.find(std::string("ImageBG/Room1/") + a + "/Cobweb");
+        ASSERT_NE(cobweb, nullptr) << a;
+        dragTool(r.g, *r.duster, cobweb->position());
+        r.g.advance(2);
+        EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    }
+    EXPECT_EQ(RoomScene::ToolActionsLeft[0], 0);
+    EXPECT_TRUE(ct->bIskoriscen);
+    EXPECT_TRUE(r.inactiveShown(1));
+    EXPECT_EQ(GameData::CompletedTasks, 2);
+}
+
+// While one tool is out of its slot (stroke and return included) the others and all items refuse touches.
+TEST(CleaningTools, OneToolAtATime) {
+    Room1 r;
+    GameObject* stain = r.g.find("ImageBG/Room1/A5/Stain");
+    ASSERT_NE(stain, nullptr);
+    dragTool(r.g, *r.brush, r.g.find("ImageBG/Room1/A7/Dirt")->position());
+    EXPECT_EQ(CleaningTool::activeToolNo, 2);
+    r.g.sounds();
+    dragTool(r.g, *r.sponge, stain->position());
+    EXPECT_EQ(r.sponge->position(), r.tool(r.sponge)->StartPosition);
+    EXPECT_EQ(RoomScene::ToolActionsLeft[2], 2);
+    GameObject* pic = itemOf(r.g, 1, "Picture1");
+    r.g.cmd("tap " + r.g.at(r.g.screenOf(*pic)));
+    GameObject* candle = itemOf(r.g, 1, "Candle");
+    const Vec3 candleAt = candle->position();
+    r.g.cmd("drag " + r.g.at(r.g.screenOf(*candle)) + " " + r.g.at(Vec2{900, 300}) + " 0.2");
+    EXPECT_TRUE(r.g.sounds().empty());
+    EXPECT_FALSE(pic->GetComponent<Item>()->bTaskCompleted);
+    EXPECT_EQ(candle->position(), candleAt);
+    r.g.advance(1.5);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    dragTool(r.g, *r.sponge, stain->position());
+    EXPECT_EQ(RoomScene::ToolActionsLeft[2], 1);
+}
+
+TEST(CleaningTools, TimeRunningOutSendsTheHeldToolBack) {
+    Room1 r;
+    CleaningTool* ct = r.tool(r.duster);
+    GameObject* cobweb = r.g.find("ImageBG/Room1/A1/Cobweb");
+    dragTool(r.g, *r.duster, cobweb->position(), false);
+    EXPECT_TRUE(ct->bDrag);
+    GameData::bOutOfTime = true;
+    r.g.frames(1);
+    EXPECT_FALSE(ct->bDrag);
+    r.g.cmd("up");  // over the cobweb, but the clock has run out
+    r.g.advance(0.5);
+    EXPECT_EQ(r.duster->position(), ct->StartPosition);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    EXPECT_TRUE(cobweb->GetComponent<Collider2D>()->enabled());
+    EXPECT_EQ(RoomScene::ToolActionsLeft[0], 2);
+    // And it cannot be picked up again.
+    dragTool(r.g, *r.duster, cobweb->position(), false);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    r.g.cmd("up");
+}
+
+// A stroke already under way when the time runs out still ends, and its dirt is still counted.
+TEST(CleaningTools, StrokeUnderWayRunsToItsEnd) {
+    Room1 r;
+    GameObject* cobweb = r.g.find("ImageBG/Room1/A1/Cobweb");
+    dragTool(r.g, *r.duster, cobweb->position());
+    r.g.frames(2);
+    GameData::bOutOfTime = true;
+    r.g.advance(2.5);
+    EXPECT_EQ(r.duster->position(), r.tool(r.duster)->StartPosition);
+    EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    EXPECT_FALSE(CleaningTool::bCleaning);
+    EXPECT_EQ(GameData::CompletedTasks, 1);
+}
