@@ -126,16 +126,23 @@ TEST(CleaningTools, StrokeOnMatchingDirt) {
     EXPECT_NEAR(r.duster->position().x, target.x, 1e-4);
     EXPECT_NEAR(r.duster->position().y, target.y, 1e-4);
     EXPECT_EQ(CleaningTool::activeToolNo, 1);
-    r.g.advance(1.0);
+    r.g.advance(0.75);  // 0.1 s, then the 0.8 s cleaning animation: the tool stays on the dirt
+    EXPECT_NEAR(r.duster->position().x, target.x, 1e-4);
+    EXPECT_EQ(r.duster->parent(), r.g.find("ActiveTool"));
+    r.g.advance(0.25);
     EXPECT_EQ(GameData::CompletedTasks, 0);
+    EXPECT_EQ(r.duster->parent(), ct->StartParent.get());  // on its way home, unclipped
+    EXPECT_FALSE(ct->StartParent->GetComponent<Mask>()->enabled());
     r.g.advance(0.15);
     EXPECT_EQ(GameData::CompletedTasks, 1);  // 0.3 s + 1 s of fade
-    r.g.advance(0.6);
-    EXPECT_FALSE(ref);
+    r.g.advance(0.3);
     EXPECT_EQ(r.duster->position(), ct->StartPosition);
     EXPECT_EQ(CleaningTool::activeToolNo, 0);
+    EXPECT_TRUE(ct->StartParent->GetComponent<Mask>()->enabled());
+    EXPECT_TRUE(CleaningTool::bCleaning);  // 0.5 s more
     EXPECT_FALSE(r.inactiveShown(1));
     r.g.advance(0.6);
+    EXPECT_FALSE(ref);
     EXPECT_FALSE(CleaningTool::bCleaning);
     EXPECT_EQ(TestGame::count(r.g.sounds(), "taskCompleted"), 1);
 }

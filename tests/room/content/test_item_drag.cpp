@@ -200,6 +200,18 @@ TEST(ItemDrag, MoveAndSwapLeavesTheTidyLookOnTheAnchor) {
     EXPECT_EQ(TestGame::count(g.sounds(), "taskCompleted"), 1);
 }
 
+// Placing scales the tidy look by the factor once (room 5 "BrownBook_A": 45 x 1.2).
+TEST(ItemDrag, PlacedTidyLookIsScaledByTheFactor) {
+    TestGame g;
+    g.room(5);
+    place(g, 5, "BrownBook_A");
+    GameObject* tidy = anchor(g, 5, "E15")->FindChild("BrownBook_B");
+    ASSERT_NE(tidy, nullptr);
+    EXPECT_FLOAT_EQ(tidy->localScale().x, 45 * 1.2f);
+    EXPECT_FLOAT_EQ(tidy->localRotation(), 0.01f);
+    EXPECT_EQ(GameData::CompletedTasks, 1);
+}
+
 TEST(ItemDrag, AlternativeEndAnchors) {
     {
         TestGame g;  // Cactus*1 on its free alternative E3; Cactus*2 then only fits E2

@@ -242,6 +242,21 @@ TEST(ItemTaps, SwapShowsTheTidyLookOnTheEndAnchor) {
     }
 }
 
+// The swap scales the item by the factor and the tidy look by the factor again (a factor of 0.5 set here;
+// the shipped swap rows all use 1).
+TEST(ItemTaps, SwapAppliesTheFactorToItemAndTidyLook) {
+    TestGame g;
+    g.room(1);
+    GameObject* blanket = itemOf(g, 1, "Blanket_A");
+    blanket->GetComponent<Item>()->endScaleFactor = 0.5f;
+    tap(g, *blanket);
+    EXPECT_FLOAT_EQ(blanket->localScale().x, 17.5f);
+    GameObject* tidy = g.find("ImageBG/Room1/E7/Blanket_B");
+    ASSERT_NE(tidy, nullptr);
+    EXPECT_FLOAT_EQ(tidy->localScale().x, 8.75f);
+    EXPECT_FLOAT_EQ(tidy->localScale().y, 8.75f);
+}
+
 TEST(ItemTaps, HolderRefusesUntilItsContentsAreIn) {
     TestGame g;
     g.room(1);
