@@ -254,6 +254,8 @@ void Animator::applyTracks() {
             target->setLocalPosition(p);
         } else if (tr.prop == "rot") {
             target->setLocalRotation(base.rot + v);
+        } else if (tr.prop == "raycast") {
+            if (auto* g = target->GetComponent<CanvasGroup>()) g->blocksRaycasts = v > 0.5f;
         } else if (tr.prop == "alpha") {
             if (auto* g = target->GetComponent<CanvasGroup>())
                 g->alpha = v;

@@ -111,9 +111,14 @@ TEST(BackButton, RoomSendsPauseAndKeepsItsEntry) {
     auto& probe = g.find("Main Camera")->addComponent<CameraProbe>();
     g.log();
     for (int i = 0; i < 3; ++i) {
+        g.log();
         g.cmd("back");
-        EXPECT_EQ(g.log(), (std::vector<std::string>{"1    btnPauseClick"})) << i;
+        // The first press pauses the room (its pop-up logs its own lines); later ones find it paused.
+        const auto lines = g.log();
+        EXPECT_EQ(TestGame::count(lines, "1    btnPauseClick"), 1) << i;
+        EXPECT_EQ(lines.front(), "1    btnPauseClick") << i;
         EXPECT_EQ(stack(), (Stack{"btnPauseClick"}));
+        EXPECT_EQ(MenuManager::activeMenu, "PopUpPause") << i;
         g.advance(2.05);
     }
     EXPECT_EQ(probe.calls.size(), 3u);

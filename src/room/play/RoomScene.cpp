@@ -12,6 +12,7 @@
 #include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
 #include "room/play/Tutorial.h"
+#include "scenes/EscapeButtonManager.h"
 #include "scenes/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -70,6 +71,16 @@ const MessageTable* RoomScene::messages() const {
                                       .on("btnReplayClick", &RoomScene::btnReplayClick)
                                       .on("btnNextLevelClick", &RoomScene::btnNextLevelClick)
                                       .on("btnSoundClick", &RoomScene::btnSoundClick)
+                                      .on("ShowHint", &RoomScene::ShowHint)
+                                      .on("FinishWatchingVideo", &RoomScene::FinishWatchingVideo)
+                                      .on("FinishWatchingVideoError", &RoomScene::FinishWatchingVideoError)
+                                      .on("btnClosePopUpVideoNotAvailable", &RoomScene::btnClosePopUpVideoNotAvailable)
+                                      .on("btnMenuClick", &RoomScene::btnMenuClick)
+                                      .on("btnPauseClick", &RoomScene::btnPauseClick)
+                                      .on("btnResumeGameClick", &RoomScene::btnResumeGameClick)
+                                      .on("btnMoreAppsClick", &RoomScene::btnMoreAppsClick)
+                                      .on("btnCloseMoreAppsClick", &RoomScene::btnCloseMoreAppsClick)
+                                      .on("ClickSound", &RoomScene::ClickSound)
                                       .on("OutOfTime", &RoomScene::OutOfTime)
                                       .on("btnWatchVideoTime", &RoomScene::btnWatchVideoTime)
                                       .on("btnTimeNoThanksClick", &RoomScene::btnTimeNoThanksClick)
@@ -94,9 +105,14 @@ MenuManager* RoomScene::menuManager() const {
     return o ? o->GetComponent<MenuManager>() : nullptr;
 }
 
+CanvasGroup* RoomScene::blocker() const {
+    GameObject* o = BlockAll.get();
+    if (!o) o = world().Find("ForegroundBlockAll");
+    return o ? o->GetComponent<CanvasGroup>() : nullptr;
+}
+
 void RoomScene::setBlockAll(bool block) {
-    if (GameObject* o = BlockAll.get())
-        if (auto* g = o->GetComponent<CanvasGroup>()) g->blocksRaycasts = block;
+    if (CanvasGroup* g = blocker()) g->blocksRaycasts = block;
 }
 
 void RoomScene::setText(const ObjRef& o, const std::string& s) {
@@ -369,11 +385,234 @@ void RoomScene::btnNextLevelClick() {
     world().LoadScene("Room");
 }
 
+// ---------------------------------------------------------------- hints
+
+void RoomScene::showBadge(bool on) {
+    if (Image* badge = imageOf(imgHintsLeft)) badge->setEnabled(on);
+}
+
+void RoomScene::setHintButton(bool pressable, const std::string& picture) {
+    if (GameObject* b = btnHintsLeft.get()) {
+        if (auto* btn = b->GetComponent<Button>()) btn->interactable = pressable;
+        if (auto* img = b->GetComponent<Image>(); img && !picture.empty()) img->sprite = picture;
+    }
+}
+
+void RoomScene::ShowHint() {
+    if (GameData::TimeLeft < 3) return;
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    if (GameData::HintsLeft >= 1 && !bHintActivated) {
+        if (!Tutorial::bTutorial)
+            GameData::HintsLeft -= 1;
+        else if (GameData::TutorialShown == 0 && Tutorial::TutorialPhase == 9)
+            Tutorial::TutorialPhase = 10;
+        const auto picture = [&](int i) { return i >= 0 && i < static_cast<int>(hintsLeft.size()) ? hintsLeft[static_cast<std::size_t>(i)] : std::string(); };
+        if (GameData::HintsLeft != 0) {
+            Log::write("쇼힌트2");
+            setText(txtHintsLeft, std::to_string(GameData::HintsLeft));
+            if (Image* badge = imageOf(imgHintsLeft)) badge->sprite = picture(GameData::HintsLeft);
+        } else {
+            Log::write("쇼힌트1");
+            if (Image* badge = imageOf(imgHintsLeft); badge && !badge->enabled()) Log::write("리워드보기");
+            if (GameObject* b = btnHintsLeft.get())
+                if (auto* img = b->GetComponent<Image>()) img->sprite = picture(0);
+            showBadge(false);
+            StartRoutine("SetBtnHintActive", SetBtnHintActive());
+        }
+        StopRoutine("FadeInHint");
+        StopRoutine("FadeOutHint");
+        bHintActivated = true;
+        StartRoutine("FadeInHint", FadeInHint());
+    } else if (GameData::HintsLeft == 0 && !bHintActivated) {
+        if (videoBonusHints >= GameData::VideoHints) return;
+        menuWatchVideoName = "HintsButton";
+        GameData::bWatchVideoStart = true;
+        Log::write("리워드2");
+        if (GameObject* ads = world().Find("serviceManager")) ads->SendMessage("ViewRewardVideo");
+    }
+}
+
+Routine RoomScene::SetBtnHintActive() {
+    co_await WaitSeconds(0.5);
+    if (!GameData::bWatchVideoReady) setHintButton(true, imgHintsLeftOff);
+}
+
+Routine RoomScene::FadeInHint() {
+    setBlockAll(true);
+    if (GameObject* h = HintBg.get()) {
+        h->SetActive(true);
+        for (SpriteRenderer* s : HintSprites) s->color = {1, 1, 1, 1};
+        if (auto* g = h->GetComponent<CanvasGroup>()) g->alpha = 1;
+    }
+    co_await WaitSeconds(0.02);
+    StartRoutine("FadeOutHint", FadeOutHint());
+}
+
+Routine RoomScene::FadeOutHint() {
+    co_await WaitSeconds(2.0);
+    if (Tutorial::TutorialPhase == 10) co_await WaitSeconds(2.0);
+    for (SpriteRenderer* s : HintSprites) s->color = {1, 1, 1, 0};
+    if (GameObject* h = HintBg.get())
+        if (auto* g = h->GetComponent<CanvasGroup>()) g->alpha = 0;
+    co_await WaitSeconds(0.02);
+    co_await WaitSeconds(0.5);
+    if (GameObject* h = HintBg.get()) h->SetActive(false);
+    bHintActivated = false;
+    setBlockAll(false);
+    if (Tutorial::TutorialPhase == 10) {
+        Tutorial::bTutorial = false;
+        GameData::TuturialOver();
+        Tutorial::TutorialPhase = 100;
+    }
+}
+
+void RoomScene::FinishWatchingVideo() {
+    GameData::HintsLeft = 3;
+    setText(txtHintsLeft, "3");
+    if (Image* badge = imageOf(imgHintsLeft); badge && hintsLeft.size() > 3) badge->sprite = hintsLeft[3];
+    showBadge(true);
+    setHintButton(true, imgHintsLeftOn);
+    Log::write("GOTOV VIDEO");
+}
+
+void RoomScene::FinishWatchingVideoError() {
+    bPause = true;
+    Log::write("ERROR " + menuWatchVideoName);
+    MenuManager* mm = menuManager();
+    if (menuWatchVideoName == "HintsButton") {
+        if (mm) mm->ShowPopUpMessage("", "Video not available at the moment");
+        menuWatchVideoName = "";
+        StartRoutine("CloseHintError", CloseHintError());
+    }
+    if (menuWatchVideoName == "Time") {
+        if (mm) mm->ClosePopUpMenu(PopUpWatchVideoForTime.get());
+        StartRoutine("DelayErrorMessage", DelayErrorMessage());
+    }
+}
+
+Routine RoomScene::CloseHintError() {
+    co_await WaitSeconds(2.5);
+    StartRoutine("DelayPause", DelayPause());
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpVideoNotAvailable.get());
+}
+
+Routine RoomScene::DelayErrorMessage() {
+    co_await WaitSeconds(0.5);
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMessage("", "Video not available at the moment");
+}
+
+void RoomScene::btnClosePopUpVideoNotAvailable() {
+    StopRoutine("CloseHintError");
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    StartRoutine("DelayPause", DelayPause());
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpVideoNotAvailable.get());
+    if (menuWatchVideoName == "Time") {
+        StartRoutine("TimeNoThanks", TimeNoThanks());
+        menuWatchVideoName = "";
+    }
+}
+
+// ---------------------------------------------------------------- room menu and pause
+
+void RoomScene::btnMenuClick() {
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    bMoreOptionsMenu = !bMoreOptionsMenu;
+    if (GameObject* bg = BtnMenuBG.get()) {
+        const Vec3 sc = bg->localScale();
+        bg->setLocalScale({-sc.x, 1, 1});
+    }
+    Animator* anim = animatorOf(animMoreOptionsMenu);
+    if (bMoreOptionsMenu) {
+        if (anim) {
+            anim->ResetTrigger("tHide");
+            anim->SetTrigger("tShow");
+        }
+        StopRoutine("AutoHideMoreOptionsMenu");
+        StartRoutine("AutoHideMoreOptionsMenu", AutoHideMoreOptionsMenu());
+    } else {
+        if (anim) {
+            anim->ResetTrigger("tShow");
+            anim->SetTrigger("tHide");
+        }
+        StopRoutine("AutoHideMoreOptionsMenu");
+    }
+}
+
+Routine RoomScene::AutoHideMoreOptionsMenu() {
+    waitingTime = 0;
+    do {
+        if (!bPause) waitingTime += 0.5f;
+        co_await WaitSeconds(0.5);
+    } while (waitingTime < 5.0f);
+    Log::write("HIDE MORE OPTIONS");
+    if (Animator* anim = animatorOf(animMoreOptionsMenu)) {
+        anim->ResetTrigger("tShow");
+        anim->SetTrigger("tHide");
+    }
+    bMoreOptionsMenu = false;
+    if (GameObject* bg = BtnMenuBG.get()) bg->setLocalScale({1, 1, 1});
+}
+
+void RoomScene::btnPauseClick() {
+    if (bPause || Tutorial::bTutorial || bTaskAnim || GameData::CompletedTasks == GameData::TotalTasks) return;
+    bPause = true;
+    if (bMoreOptionsMenu) btnMenuClick();
+    setBlockAll(true);
+    StartRoutine("SetBlockAll", SetBlockAll(GameData::AnimationInactiveTime, false));
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpPause.get());
+}
+
+void RoomScene::btnResumeGameClick() {
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    StartRoutine("DelayPause", DelayPause());
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpPause.get());
+    setBlockAll(true);
+    StartRoutine("SetBlockAll", SetBlockAll(GameData::AnimationInactiveTime, false));
+}
+
+Routine RoomScene::DelayPause() {
+    co_await WaitSeconds(0.7);
+    bPause = false;
+}
+
+Routine RoomScene::SetBlockAll(float time, bool blockRays) {
+    co_await WaitSeconds(time);
+    if (CanvasGroup* g = blocker()) {
+        g->blocksRaycasts = blockRays;
+        g->alpha = blockRays ? 1.0f : 0.0f;
+    }
+}
+
 void RoomScene::btnSoundClick() {
     SoundManager* s = sound(world());
-    if (s) s->SetSound(SoundManager::soundOn == 0);
-    if (Image* icon = imageOf(BtnSoundIcon)) icon->sprite = SoundManager::soundOn != 0 ? SoundOn : SoundOff;
+    if (SoundManager::soundOn == 0) {
+        if (s) s->SetSound(true);
+        if (Image* icon = imageOf(BtnSoundIcon)) icon->sprite = SoundOn;
+    } else {
+        if (s) s->SetSound(false);
+        if (Image* icon = imageOf(BtnSoundIcon)) icon->sprite = SoundOff;
+    }
     if (s) s->Play_ButtonClick();
+}
+
+void RoomScene::btnMoreAppsClick() {
+    if (Tutorial::bTutorial || bTaskAnim || GameData::CompletedTasks == GameData::TotalTasks) return;
+    bPause = true;
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
+    EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
+}
+
+void RoomScene::btnCloseMoreAppsClick() {
+    const auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
+    Log::write(stack.empty() ? std::string() : stack.back());
+    StartRoutine("DelayPause", DelayPause());
+    if (auto* s = sound(world())) s->Play_ButtonClick();
+    if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpCrossPromotion.get());
+}
+
+void RoomScene::ClickSound() {
+    if (auto* s = sound(world())) s->Play_ButtonClick();
 }
 
 // ---------------------------------------------------------------- time-out

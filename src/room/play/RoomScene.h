@@ -40,6 +40,7 @@ public:
     std::int32_t videoBonusHints = 0;
     std::int32_t videoBonusTime = 0;
     std::string menuWatchVideoName;
+    float waitingTime = 0;
 
     const char* typeName() const override { return "RoomScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
@@ -57,7 +58,29 @@ public:
     void btnHomeClick();
     void btnReplayClick();
     void btnNextLevelClick();
+
+    // Hints.
+    void ShowHint();
+    Routine SetBtnHintActive();
+    Routine FadeInHint();
+    Routine FadeOutHint();
+    void FinishWatchingVideo();
+    void FinishWatchingVideoError();
+    Routine CloseHintError();
+    Routine DelayErrorMessage();
+    void btnClosePopUpVideoNotAvailable();
+
+    // Room menu and pause.
+    void btnMenuClick();
+    Routine AutoHideMoreOptionsMenu();
+    void btnPauseClick();
+    void btnResumeGameClick();
+    Routine DelayPause();
+    Routine SetBlockAll(float time, bool blockRays);
     void btnSoundClick();
+    void btnMoreAppsClick();
+    void btnCloseMoreAppsClick();
+    void ClickSound();
 
     void OutOfTime();
     void btnWatchVideoTime();
@@ -73,6 +96,9 @@ public:
 private:
     MenuManager* menuManager() const;
     void setBlockAll(bool block);
+    class CanvasGroup* blocker() const;
+    void showBadge(bool on);
+    void setHintButton(bool pressable, const std::string& picture);
     void setText(const ObjRef& o, const std::string& s);
     void interstitial();
 };

@@ -1,9 +1,12 @@
 #pragma once
-// The first room's guided tour. This holds its switches and scene parts; the room start turns it on or off.
+// The first room's guided tour: a pointing hand shows the duster, a tap, a drag and the hint button, and
+// waits each time until the player has done the same.
 
 #include "platform/Object.h"
 
 namespace tr {
+
+class CleaningTool;
 
 class Tutorial : public Component {
 public:
@@ -12,15 +15,28 @@ public:
     static Tutorial* Instance;
 
     ObjRef animPointer, btnHints, F1Start, F1End, F2Start, F3Start, F3End, F4Start;
+    ObjRef ct1Object;  // the duster being demonstrated
+    float lerpTime = 0, showAgainTime = 0;
+    Vec3 movedPos;
 
     const char* typeName() const override { return "Tutorial"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
     void Start() override;
     void OnDestroy() override;
-    // Removes the tutorial from the room: its overlay goes and the component is switched off.
+    const MessageTable* messages() const override;
+    // Removes the tutorial from the room: its overlay goes, its routines stop, the component is switched off.
     void DestroyTut();
+    Routine TutorialProgress();
 
     static void ResetStatics();
+
+private:
+    class Animator* hand() const;
+    void trigger(const char* set, const char* reset = nullptr);
+    void movePointerTo(const ObjRef& target);
+    void setHintsPressable(bool on);
+    CleaningTool* ct1() const;
+    void next() { StartRoutine("TutorialProgress", TutorialProgress()); }
 };
 
 }  // namespace tr
