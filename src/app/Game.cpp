@@ -11,6 +11,7 @@
 #include "scenes/EscapeButtonManager.h"
 #include "scenes/MenuManager.h"
 #include "scenes/SceneControllers.h"
+#include "services/ButtonControll.h"
 #include "services/Rate.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -39,6 +40,9 @@ void registerAllComponents() {
     RegisterComponent<HomeScene>("HomeScene");
     RegisterComponent<MapScene>("MapScene");
     RegisterComponent<GlobalVariables>("GlobalVariables");
+    RegisterComponent<ButtonControll>("ButtonControll");
+    RegisterComponent<Rate>("Rate");
+    RegisterComponent<FPS_Counter>("FPS_Counter");
 }
 
 void resetAllStatics() {

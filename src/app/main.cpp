@@ -128,6 +128,7 @@ int runGame(const Cli& cli) {
             w.setAudio(audio.get());
         }
     }
+    game.device.allowLaunch(!shot && !cli.headless);  // store links open only for a real player
     game.start();
     const bool realTime = window && window->realTime();
     const double step = 1.0 / cli.fps;

@@ -1,6 +1,89 @@
 #include "services/Rate.h"
 
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/Device.h"
+#include "platform/Prefs.h"
+#include "platform/World.h"
+#include "scenes/MenuManager.h"
+#include "state/PrefKeys.h"
+
 namespace tr {
+
 std::int32_t Rate::appStartedNumber = 0;
 std::int32_t Rate::alreadyRated = 0;
+
+void Rate::configure(const nlohmann::json& f, SceneLoader&) {
+    rateUrlAndroid = f.value("rateUrlAndroid", "");
+    rateUrlIOS = f.value("rateUrlIOS", "");
+}
+
+const MessageTable* Rate::messages() const {
+    static const MessageTable t = Messages<Rate>()
+                                      .on("ShowRateMenu", &Rate::ShowRateMenu)
+                                      .on("RateClicked", &Rate::RateClicked)
+                                      .on("NoThanks", &Rate::NoThanks)
+                                      .table();
+    return &t;
+}
+
+void Rate::Start() { rateURL = rateUrlAndroid; }
+
+void Rate::ShowRateMenu() {
+    if (auto* a = gameObject().GetComponent<Animator>()) a->Play("Open");
+}
+
+void Rate::markAnswered() {
+    alreadyRated = 1;
+    world().prefs().SetInt(keys::AlreadyRated, 1);
+    world().prefs().Save();
+}
+
+void Rate::RateClicked(int number) {
+    if (rateClicked) return;
+    markAnswered();
+    rateClicked = true;
+    StartRoutine("ActivateStars", ActivateStars(number));
+}
+
+void Rate::light(int upTo) {
+    for (int n = 1; n <= upTo; ++n) {
+        const std::string path = "PopUpRate/AnimationHolder/Body/ContentHolder/StarsHolder/StarBG" + std::to_string(n) + "/Star" + std::to_string(n);
+        if (GameObject* star = world().Find(path))
+            if (auto* img = star->GetComponent<Image>()) img->setEnabled(true);
+    }
+}
+
+Routine Rate::ActivateStars(int number) {
+    if (number >= 1 && number <= 3) {
+        light(number);
+        co_await WaitSeconds(0.5);
+        HideRateMenu(world().Find("PopUpRate"));
+        co_await NextFrame();
+        markAnswered();
+    } else if (number == 4 || number == 5) {
+        light(number);
+        world().device().OpenURL(rateURL);
+        co_await WaitSeconds(0.5);
+        HideRateMenu(world().Find("PopUpRate"));
+        co_await WaitSeconds(0.5);
+        co_await NextFrame();
+        markAnswered();
+    } else {
+        co_await NextFrame();
+        markAnswered();
+    }
+}
+
+void Rate::NoThanks() {
+    markAnswered();
+    HideRateMenu(world().Find("PopUpRate"));
+}
+
+void Rate::HideRateMenu(GameObject* menu) {
+    if (GameObject* c = world().Find("Canvas"))
+        if (auto* mm = c->GetComponent<MenuManager>()) mm->ClosePopUpMenu(menu);
+}
+
 }  // namespace tr
