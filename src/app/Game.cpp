@@ -11,6 +11,7 @@
 #include "scenes/EscapeButtonManager.h"
 #include "scenes/MenuManager.h"
 #include "scenes/SceneControllers.h"
+#include "services/AdControl.h"
 #include "services/ButtonControll.h"
 #include "services/Rate.h"
 #include "services/SoundManager.h"
@@ -42,6 +43,9 @@ void registerAllComponents() {
     RegisterComponent<GlobalVariables>("GlobalVariables");
     RegisterComponent<ButtonControll>("ButtonControll");
     RegisterComponent<Rate>("Rate");
+    RegisterComponent<adControl>("adControl");
+    RegisterComponent<buttonControl>("buttonControl");
+    RegisterComponent<basicControl>("basicControl");
     RegisterComponent<FPS_Counter>("FPS_Counter");
 }
 
@@ -56,6 +60,7 @@ void resetAllStatics() {
     EscapeButtonManager::ResetStatics();
     SoundManager::ResetStatics();
     Rate::ResetStatics();
+    adControl::ResetStatics();
 }
 
 namespace {

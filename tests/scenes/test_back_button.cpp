@@ -59,6 +59,7 @@ TEST(BackButton, DefaultEntryOfEachScene) {
 TEST(BackButton, HomeRunsExitGameOnce) {
     TestGame g;
     load(g, "Home");
+    g.advance(1.2);  // the ad service logs its first loads
     g.log();
     g.cmd("back");
     EXPECT_EQ(g.log(), (std::vector<std::string>{"1    ExitGame", "엑시트게임"}));
@@ -77,6 +78,7 @@ TEST(BackButton, HomeRunsExitGameOnce) {
 TEST(BackButton, MapOpensAndClosesTheAreYouSurePopUp) {
     TestGame g;
     load(g, "Map");
+    g.advance(1.2);  // the ad service logs its first loads
     g.log();
     g.cmd("back");
     EXPECT_EQ(TestGame::count(g.log(), "1    btnBackClick"), 1);

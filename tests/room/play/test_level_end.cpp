@@ -14,17 +14,7 @@ using tr::test::TestGame;
 namespace {
 
 // Stands in for the advertising service: counts the interstitial requests it receives.
-class AdProbe : public Component {
-public:
-    static int requests;
-    const char* typeName() const override { return "AdProbe"; }
-    const MessageTable* messages() const override {
-        static const MessageTable t = Messages<AdProbe>().on("ShowInterstitial", &AdProbe::ShowInterstitial).table();
-        return &t;
-    }
-    void ShowInterstitial() { ++requests; }
-};
-int AdProbe::requests = 0;
+
 
 const char* kCounter = "Canvas/TopBar/TaskCounter";
 
@@ -143,15 +133,14 @@ TEST(LevelEnd, HomeReplayAndNextButtons) {
     };
     for (const auto& c : cases) {
         TestGame g;
-        AdProbe::requests = 0;
         GameData::LastLevel = 8;
         finishRoom(g, c.room);
-        g.world().createObject("serviceManager").addComponent<AdProbe>();
         g.log();
         g.sounds();
         g.cmd(std::string("tap Canvas/PopUps/PopUpLevelCompleted/AnimationHolder/Body/") + c.button);
-        EXPECT_EQ(TestGame::count(g.log(), c.logLine), 1) << c.button;
-        EXPECT_EQ(AdProbe::requests, 1) << c.button;
+        const auto lines = g.log();
+        EXPECT_EQ(TestGame::count(lines, c.logLine), 1) << c.button;
+        EXPECT_EQ(TestGame::count(lines, "전면광고 입력"), 1) << c.button;  // one interstitial request
         EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), 1) << c.button;
         EXPECT_EQ(g.world().sceneName(), c.scene) << c.button;
         EXPECT_EQ(GameData::CurrentLevel, c.roomAfter) << c.button;
