@@ -13,6 +13,7 @@
 #include "scenes/SceneControllers.h"
 #include "services/AdControl.h"
 #include "services/ButtonControll.h"
+#include "services/DailyRewards.h"
 #include "services/Rate.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -43,6 +44,7 @@ void registerAllComponents() {
     RegisterComponent<GlobalVariables>("GlobalVariables");
     RegisterComponent<ButtonControll>("ButtonControll");
     RegisterComponent<Rate>("Rate");
+    RegisterComponent<DailyRewards>("DailyRewards");
     RegisterComponent<adControl>("adControl");
     RegisterComponent<buttonControl>("buttonControl");
     RegisterComponent<basicControl>("basicControl");
@@ -61,6 +63,7 @@ void resetAllStatics() {
     SoundManager::ResetStatics();
     Rate::ResetStatics();
     adControl::ResetStatics();
+    DailyRewards::ResetStatics();
 }
 
 namespace {
