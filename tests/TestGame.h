@@ -9,6 +9,7 @@
 #include "app/Driver.h"
 #include "platform/Log.h"
 #include "room/content/Item.h"
+#include "room/content/ItemsData.h"
 #include "services/SoundManager.h"
 
 namespace tr::test {
@@ -84,5 +85,16 @@ public:
 
     std::unique_ptr<Driver> driver;
 };
+
+// The item made from a room's table row, found on whichever of its start anchors it was created.
+inline GameObject* itemOf(TestGame& g, int room, const std::string& key) {
+    const ItemData* row = ItemsData::tableOf(room)->find(key);
+    if (!row) return nullptr;
+    for (const std::string& a : splitList(row->START_POS_ANCHORS, true))
+        if (GameObject* anchor = g.find("ImageBG/Room" + std::to_string(room) + "/" + a))
+            for (const auto& ch : anchor->children())
+                if (ch->name() == itemNameOfKey(key) && ch->GetComponent<Item>()) return ch.get();
+    return nullptr;
+}
 
 }  // namespace tr::test

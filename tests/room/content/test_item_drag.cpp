@@ -17,18 +17,9 @@
 
 using namespace tr;
 using tr::test::TestGame;
+using tr::test::itemOf;
 
 namespace {
-
-GameObject* itemOf(TestGame& g, int room, const std::string& key) {
-    const ItemData* row = ItemsData::tableOf(room)->find(key);
-    if (!row) return nullptr;
-    for (const std::string& a : splitList(row->START_POS_ANCHORS, true))
-        if (GameObject* anchor = g.find("ImageBG/Room" + std::to_string(room) + "/" + a))
-            for (const auto& ch : anchor->children())
-                if (ch->name() == itemNameOfKey(key) && ch->GetComponent<Item>()) return ch.get();
-    return nullptr;
-}
 
 GameObject* anchor(TestGame& g, int room, const std::string& name) {
     return g.find("ImageBG/Room" + std::to_string(room) + "/" + name);
