@@ -78,6 +78,8 @@ void CleaningTool::OnBeginDrag(const PointerEvent& e) {
     bCleaning = false;
     if (tutorialRunning() && !(ToolNo == 1 && Tutorial::TutorialPhase == 2)) return;
     if (bIskoriscen || bDrag || activeToolNo != 0) return;
+    // A tool still sliding home would be let go under the finger when it arrives and stay stuck.
+    if (bMovingBack) return;
     if (auto* s = SoundManager::Instance(world())) s->Play_ToolClick();
     bDrag = true;
     diffPos = gameObject().position() - world().ScreenToWorldPoint(e.x, e.y, 0);

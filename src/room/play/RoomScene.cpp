@@ -557,8 +557,7 @@ void RoomScene::btnPauseClick() {
     if (bPause || Tutorial::bTutorial || bTaskAnim || GameData::CompletedTasks == GameData::TotalTasks) return;
     bPause = true;
     if (bMoreOptionsMenu) btnMenuClick();
-    setBlockAll(true);
-    StartRoutine("SetBlockAll", SetBlockAll(GameData::AnimationInactiveTime, false));
+    blockForAWhile();
     if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpPause.get());
 }
 
@@ -566,6 +565,12 @@ void RoomScene::btnResumeGameClick() {
     if (auto* s = sound(world())) s->Play_ButtonClick();
     StartRoutine("DelayPause", DelayPause());
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpPause.get());
+    blockForAWhile();
+}
+
+void RoomScene::blockForAWhile() {
+    // A release still pending from the pause must not cut the resume's block short (nor the other way round).
+    StopRoutine("SetBlockAll");
     setBlockAll(true);
     StartRoutine("SetBlockAll", SetBlockAll(GameData::AnimationInactiveTime, false));
 }

@@ -96,6 +96,7 @@ public:
 private:
     MenuManager* menuManager() const;
     void setBlockAll(bool block);
+    void blockForAWhile();  // blocks touches now, lets them through AnimationInactiveTime later
     class CanvasGroup* blocker() const;
     void showBadge(bool on);
     void setHintButton(bool pressable, const std::string& picture);

@@ -6,6 +6,7 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "room/content/CleaningTool.h"
+#include "room/content/Item.h"
 #include "state/GameData.h"
 
 namespace tr {
@@ -184,9 +185,17 @@ Routine Tutorial::TutorialProgress() {
         co_await WaitSeconds(0.5);
         TutorialPhase = 7;
         showAgainTime = 0;
+        // Holding the item counts as trying, like holding the duster: a demonstration started under the
+        // player's finger would let the item snap outside phase 7, and the tour would wait for it forever.
+        auto held = [&] {
+            CleaningTool* tool = ct1();
+            GameObject* item = itemRef.get();
+            Item* it = item ? item->GetComponent<Item>() : nullptr;
+            return (tool && tool->bDrag) || (it && it->bDrag);
+        };
         while (showAgainTime < 5.0f) {
             showAgainTime += world().deltaTime();
-            if (CleaningTool* tool = ct1(); tool && tool->bDrag) {
+            if (held()) {
                 showAgainTime = 0;
                 co_await EndOfFrame();
             }
