@@ -195,7 +195,7 @@ void Component::stepTimers() {
         if (now + 1e-9 >= timers_[i].next) {
             timers_[i].next += timers_[i].period > 0 ? timers_[i].period : 1e9;
             const std::string op = timers_[i].op;
-            if (isActiveAndEnabled() || enabled_) invoke(op, {});
+            invoke(op, {});  // like routines, a repeating timer does not look at the enabled flag
         }
     }
     std::erase_if(timers_, [](const Timer& t) { return t.cancelled; });
