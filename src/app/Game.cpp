@@ -11,6 +11,8 @@
 #include "scenes/EscapeButtonManager.h"
 #include "scenes/MenuManager.h"
 #include "scenes/SceneControllers.h"
+#include "scenes/ScrollRectSnapController.h"
+#include "platform/Layout.h"
 #include "services/AdControl.h"
 #include "services/ButtonControll.h"
 #include "services/DailyRewards.h"
@@ -44,6 +46,10 @@ void registerAllComponents() {
     RegisterComponent<GlobalVariables>("GlobalVariables");
     RegisterComponent<ButtonControll>("ButtonControll");
     RegisterComponent<Rate>("Rate");
+    RegisterComponent<GridLayoutGroup>("GridLayoutGroup");
+    RegisterComponent<ScrollRect>("ScrollRect");
+    RegisterComponent<ScrollRectSnapController>("ScrollRectSnapController");
+    RegisterComponent<DynamicContentSize>("DynamicContentSize");
     RegisterComponent<DailyRewards>("DailyRewards");
     RegisterComponent<adControl>("adControl");
     RegisterComponent<buttonControl>("buttonControl");

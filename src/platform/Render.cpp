@@ -259,6 +259,7 @@ void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {
     if (kind == K::PointerDown) {
         if (pressed_) return;  // one touch at a time
         pressed_ = true;
+        downThisFrame_ = true;
         dragging_ = false;
         pressPos_ = {x, y};
         GameObject* hit = hitTest(x, y);
@@ -290,6 +291,7 @@ void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {
             deliver(c, PointerKind::Click, ev);
         }
         pressed_ = dragging_ = false;
+        upThisFrame_ = true;
         pressObj_ = clickObj_ = dragObj_ = ObjRef{};
     }
 }

@@ -294,6 +294,7 @@ void World::runFrame(float dt) {
 
     // 2. input
     backThisFrame_ = backQueued_;
+    downThisFrame_ = upThisFrame_ = false;
     backQueued_ = false;
     while (!pointerQueue_.empty()) {
         const QueuedPointer q = pointerQueue_.front();

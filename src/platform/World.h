@@ -107,6 +107,8 @@ public:
     bool GetBackKeyDown() const { return backThisFrame_; }
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return pressed_; }
+    bool pointerDownThisFrame() const { return downThisFrame_; }
+    bool pointerUpThisFrame() const { return upThisFrame_; }
     bool multiTouchEnabled = true;  // the back ends deliver one touch at a time whatever it says
     float dragThreshold = 10;       // pixels
     // Topmost receiver under a screen point (respecting ray-blocking groups); for tests and the driver.
@@ -176,6 +178,7 @@ private:
     bool backQueued_ = false, backThisFrame_ = false;
     Vec2 pointer_;
     bool pressed_ = false, dragging_ = false;
+    bool downThisFrame_ = false, upThisFrame_ = false;
     Vec2 pressPos_;
     ObjRef pressObj_, clickObj_, dragObj_, hoverObj_;
 
