@@ -86,6 +86,17 @@ public:
     std::unique_ptr<Driver> driver;
 };
 
+// Seconds from now until `done` holds, run frame by frame; -1 when it does not within `limit`.
+template <class F>
+double secondsUntil(TestGame& g, F done, double limit = 20) {
+    const double t0 = g.world().time();
+    for (int i = 0; i <= static_cast<int>(limit * 60); ++i) {
+        if (done()) return g.world().time() - t0;
+        g.frames(1);
+    }
+    return -1;
+}
+
 // The item made from a room's table row, found on whichever of its start anchors it was created.
 inline GameObject* itemOf(TestGame& g, int room, const std::string& key) {
     const ItemData* row = ItemsData::tableOf(room)->find(key);

@@ -17,20 +17,14 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 
+#include "platform/EngineFixture.h"
+
 using namespace tr;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Engine {
-    Prefs prefs;
-    Device device{1};
-    Resources res;
-    World world{prefs, device, res};
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.runFrame(1.0f / 60);
-    }
-};
+using tr::test::Engine;
 
 using Log = std::vector<std::string>;
 

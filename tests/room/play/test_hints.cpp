@@ -8,6 +8,7 @@
 
 using namespace tr;
 using tr::test::TestGame;
+using tr::test::secondsUntil;
 
 namespace {
 
@@ -47,16 +48,6 @@ bool shown(TestGame& g, const std::string& path) {
     return o && o->activeInHierarchy();
 }
 
-// Seconds from now until `done` holds, run frame by frame; -1 when it does not within `limit`.
-template <class F>
-double secondsUntil(TestGame& g, F done, double limit = 10) {
-    const double t0 = g.world().time();
-    for (int i = 0; i <= static_cast<int>(limit * 60); ++i) {
-        if (done()) return g.world().time() - t0;
-        g.frames(1);
-    }
-    return -1;
-}
 // A chain of waits ends in the first frame that reaches each target: never early, at most a frame late per wait.
 void expectAbout(double measured, double expected, int waits) {
     EXPECT_GE(measured, expected - 1e-4);

@@ -13,6 +13,7 @@
 
 using namespace tr;
 using tr::test::TestGame;
+using tr::test::secondsUntil;
 
 namespace {
 
@@ -34,15 +35,6 @@ std::string menuState(TestGame& g) { return g.comp<Animator>(kMoreOptions)->curr
 const Stack& backStack() { return EscapeButtonManager::EscapeButonFunctionStack; }
 void tap(TestGame& g, const std::string& what) { g.cmd("tap " + what); }
 
-template <class F>
-double secondsUntil(TestGame& g, F done, double limit = 10) {
-    const double t0 = g.world().time();
-    for (int i = 0; i <= static_cast<int>(limit * 60); ++i) {
-        if (done()) return g.world().time() - t0;
-        g.frames(1);
-    }
-    return -1;
-}
 // Never early, at most a frame late for each chained wait.
 void expectAbout(double measured, double expected, int waits = 1) {
     EXPECT_GE(measured, expected - 1e-4);

@@ -12,6 +12,7 @@
 
 using namespace tr;
 using tr::test::TestGame;
+using tr::test::secondsUntil;
 
 namespace {
 
@@ -29,15 +30,6 @@ bool shown(TestGame& g, const std::string& popUp) {
     return o && o->activeInHierarchy();
 }
 
-template <class F>
-double secondsUntil(TestGame& g, F done, double limit = 20) {
-    const double t0 = g.world().time();
-    for (int i = 0; i <= static_cast<int>(limit * 60); ++i) {
-        if (done()) return g.world().time() - t0;
-        g.frames(1);
-    }
-    return -1;
-}
 double untilPhase(TestGame& g, int p, double limit = 20) {
     return secondsUntil(g, [p] { return phase() == p; }, limit);
 }
