@@ -61,7 +61,7 @@ void World::Destroy(GameObject* o) {
     if (!o || o->destroyed_) return;
     o->markDestroyed();
     toDestroy_.push_back(o);
-    if (!inFrame_) flushDestroyed();
+    // Outside a frame too the object goes only at a safe point: the start of the next frame.
 }
 
 void World::destroyNow(std::unique_ptr<GameObject> o) {
@@ -222,10 +222,9 @@ float World::worldHeight() const {
 
 void World::LoadScene(const std::string& name) {
     if (!resources_.hasScene(name)) throw std::runtime_error("Scene '" + name + "' could not be loaded: there is no such scene");
-    if (inFrame_)
-        pendingScene_ = name;
-    else
-        loadSceneNow(name);
+    // Never under the caller's feet: the caller may belong to the scene that goes. Outside a frame the load
+    // happens as the next frame begins.
+    pendingScene_ = name;
 }
 
 void World::loadSceneNow(const std::string& name) {
@@ -286,6 +285,13 @@ void World::runStarts() {
 }
 
 void World::runFrame(float dt) {
+    // Work asked for between frames (a scene load, destruction) is done before anything else runs.
+    flushDestroyed();
+    if (!pendingScene_.empty()) {
+        const std::string next = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(next);
+    }
     inFrame_ = true;
     ++frame_;
     dt_ = dt * timeScale;

@@ -2,6 +2,7 @@
 // The world: the loaded scene plus the objects kept alive across loads, the clock, and the frame loop.
 //
 // Order of one frame (runFrame):
+//   0. destruction and a scene load asked for between frames
 //   1. time advances (scaled by timeScale)
 //   2. input: queued pointer events are dispatched, the back key is latched for this frame
 //   3. start steps of components that are enabled and active and have not started yet
@@ -48,7 +49,7 @@ public:
     GameObject& createObject(const std::string& name, GameObject* parent = nullptr);
     // Instance of a resource template ("Items/Room1/Drawer"); throws with the path when missing.
     GameObject& Instantiate(const std::string& templatePath, GameObject* parent = nullptr);
-    void Destroy(GameObject* o);  // at the end of the frame, children included
+    void Destroy(GameObject* o);  // at the end of the frame (between frames: as the next begins), children included
     void DontDestroyOnLoad(GameObject* o);
     bool isKeptAlive(const GameObject* o) const;
     GameObject* lookup(ObjectId id) const;
@@ -74,8 +75,8 @@ public:
 
     // --- scenes
     const std::string& sceneName() const { return scene_; }
-    // Plain load: replaces the scene at the end of this frame (or at once outside a frame). Throws when the
-    // scene does not exist.
+    // Plain load: replaces the scene at the end of this frame (outside a frame: as the next one begins).
+    // Throws when the scene does not exist.
     void LoadScene(const std::string& name);
     void LoadSceneAsync(const std::string& name) { LoadScene(name); }
     void loadSceneNow(const std::string& name);

@@ -115,7 +115,10 @@ TEST(World, OneFrameRunsItsStepsInTheDocumentedOrder) {
     r.InvokeRepeating("timer", 0, 100);
     r.StartRoutine("n", loopNext(&log));
     r.StartRoutine("e", loopEnd(&log));
-    r.onUpdate = [&] { e.world.Destroy(&victim); };
+    const ObjRef victimRef(&victim);  // checked: the object is gone from the second frame on
+    r.onUpdate = [&] {
+        if (GameObject* v = victimRef.get()) e.world.Destroy(v);
+    };
     e.world.queuePointer(PlatformEvent::Kind::PointerDown, 960, 540);
     e.frames(1);
     EXPECT_EQ(log, (Log{"input", "Start", "victim:Start", "Update", "timer", "routine", "animator", "LateUpdate", "draw", "end",
@@ -346,11 +349,17 @@ TEST(World, DestroyWaitsForTheEndOfTheFrameAndTakesTheChildren) {
     EXPECT_NE(e.world.Find("after"), nullptr);
     EXPECT_EQ(e.world.roots().size(), 2u);
 
-    // Outside a frame it is at once.
+    // Between frames it goes as the next frame begins, before any step runs (never under a caller's feet).
     GameObject& now = e.world.createObject("now");
     ObjRef rn(&now);
+    addRecorder(now, &log, "now");
+    log.clear();
     e.world.Destroy(&now);
+    EXPECT_TRUE(rn);
+    EXPECT_TRUE(now.destroyed());
+    e.frames(1);
     EXPECT_FALSE(rn);
+    EXPECT_EQ(log, (Log{"now:OnDestroy"}));
     e.world.Destroy(nullptr);
 }
 

@@ -167,6 +167,8 @@ TEST(Menus, LoadSceneFailuresAreLoggedOnly) {
     TestGame g;
     loadHome(g);
     g.find("Canvas")->SendMessage("LoadScene", std::string("Map"));
+    EXPECT_EQ(g.world().sceneName(), "Home");  // the caller belongs to this scene: it goes as the next frame begins
+    g.frames(1);
     EXPECT_EQ(g.world().sceneName(), "Map");
 }
 

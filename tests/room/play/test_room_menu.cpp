@@ -264,9 +264,10 @@ TEST(RoomMenu, SoundButtonSwitchesAndClicksOnlyWhenSwitchedOn) {
         EXPECT_EQ(icon->sprite, s.icon);
         EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), s.clicks) << s.soundOn;
     }
-    // The next room shows the stored choice.
+    // The next room shows the stored choice (this room's controller goes with the load).
+    const std::string off = rs.SoundOff;
     g.cmd("room 1");
-    EXPECT_EQ(g.comp<Image>("Canvas/TopBar/MoreOptions/BtnSound/Icon")->sprite, rs.SoundOff);
+    EXPECT_EQ(g.comp<Image>("Canvas/TopBar/MoreOptions/BtnSound/Icon")->sprite, off);
 }
 
 TEST(RoomMenu, MoreGamesHoldsPlayAndReleasesItAfterClosing) {
