@@ -46,6 +46,16 @@ Vec3 argVec3(const Arg& a) {
     return {};
 }
 
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::write(std::string("a timed routine failed: ") + e.what());
+    } catch (...) {
+        Log::write("a timed routine failed");
+    }
+}
+
 // ---------------------------------------------------------------- ObjRef
 
 ObjRef::ObjRef(GameObject* o) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace tr {
@@ -249,7 +250,13 @@ void World::deliver(GameObject* o, PointerKind k, const PointerEvent& e) {
     std::vector<Component*> cs;
     for (auto& c : o->components()) cs.push_back(c.get());
     for (Component* c : cs)
-        if (c->isActiveAndEnabled() && c->handlesPointer(k)) c->OnPointer(k, e);
+        if (c->isActiveAndEnabled() && c->handlesPointer(k)) {
+            try {
+                c->OnPointer(k, e);
+            } catch (const std::exception& ex) {
+                Log::write(std::string(c->typeName()) + " on " + o->path() + " failed on a touch: " + ex.what());
+            }
+        }
 }
 
 void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {

@@ -24,7 +24,8 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
-        void unhandled_exception() { std::terminate(); }
+        // A routine that throws ends there; the reason goes to the log instead of ending the game.
+        void unhandled_exception();
     };
 
     Routine() = default;

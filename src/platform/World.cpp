@@ -10,6 +10,18 @@
 
 namespace tr {
 
+namespace {
+// One broken component (a missing asset, say) must not take the game down: its step is logged and skipped.
+template <class F>
+void guarded(Component* c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::write(std::string(c->typeName()) + " on " + c->gameObject().path() + " failed in " + step + ": " + e.what());
+    }
+}
+}  // namespace
+
 World::World(Prefs& prefs, Device& device, Resources& resources)
     : prefs_(prefs), device_(device), resources_(resources) {}
 
@@ -271,7 +283,7 @@ void World::runStarts() {
             if (c->destroyed_ || c->started_) continue;
             if (c->awoken_ && c->isActiveAndEnabled()) {
                 c->started_ = true;
-                c->Start();
+                guarded(c, "Start", [c] { c->Start(); });
             } else {
                 later.push_back(c);
             }
@@ -290,7 +302,11 @@ void World::runFrame(float dt) {
     if (!pendingScene_.empty()) {
         const std::string next = std::move(pendingScene_);
         pendingScene_.clear();
-        loadSceneNow(next);
+        try {
+            loadSceneNow(next);
+        } catch (const std::exception& e) {
+            Log::write("cannot load scene " + next + ": " + e.what());
+        }
     }
     inFrame_ = true;
     ++frame_;
@@ -313,13 +329,13 @@ void World::runFrame(float dt) {
 
     // 4. per-frame steps. Index walks up to the size at the start: what is added during a step waits a frame.
     for (std::size_t i = 0, n = stepped_.size(); i < n && i < stepped_.size(); ++i)
-        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) guarded(c, "Update", [c] { c->Update(); });
 
     // 5, 6. timers, then routines waiting a frame or seconds
     {
         auto owners = routineOwners_;
         for (Component* c : owners)
-            if (!c->destroyed_) c->stepTimers();
+            if (!c->destroyed_) guarded(c, "a timer", [c] { c->stepTimers(); });
         owners = routineOwners_;
         for (Component* c : owners)
             if (!c->destroyed_) c->stepRoutines(WaitKind::Seconds);
@@ -337,7 +353,7 @@ void World::runFrame(float dt) {
 
     // 8. after-all steps
     for (std::size_t i = 0, n = stepped_.size(); i < n && i < stepped_.size(); ++i)
-        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
 
     // 9. drawing
     if (window_) {
@@ -360,7 +376,11 @@ void World::runFrame(float dt) {
     if (!pendingScene_.empty()) {
         const std::string next = std::move(pendingScene_);
         pendingScene_.clear();
-        loadSceneNow(next);
+        try {
+            loadSceneNow(next);
+        } catch (const std::exception& e) {
+            Log::write("cannot load scene " + next + ": " + e.what());
+        }
     }
 }
 

@@ -230,7 +230,16 @@ void RoomScene::CreateItems() {
         GameData::TotalTasks += 1;
         const std::string name = itemNameOfKey(key);
         Log::write(name);
-        GameObject& obj = world().Instantiate("Items/Room" + n + "/" + name);
+        GameObject* made = nullptr;
+        try {
+            made = &world().Instantiate("Items/Room" + n + "/" + name);
+        } catch (const std::exception& e) {
+            // A missing template loses that one task, not the room: the count stays reachable.
+            Log::write("room " + n + ": " + key + " left out: " + e.what());
+            GameData::TotalTasks -= 1;
+            continue;
+        }
+        GameObject& obj = *made;
         const auto parts = splitList(r.START_POS_ANCHORS, true);
         const std::string startName = parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
         GameObject* start = world().Find(roomPath + startName);
@@ -280,7 +289,14 @@ void RoomScene::CreateItems() {
                              !r.DESTROY_WITH_I_H);
         if (!hinted) continue;
         const std::string hintName = tidyName(name);
-        GameObject& hint = world().Instantiate("Items/Room" + n + "/" + hintName);
+        GameObject* hintMade = nullptr;
+        try {
+            hintMade = &world().Instantiate("Items/Room" + n + "/" + hintName);
+        } catch (const std::exception& e) {
+            Log::write("room " + n + ": no hint picture for " + key + ": " + e.what());
+            continue;
+        }
+        GameObject& hint = *hintMade;
         hint.setName("HLP_" + hintName);
         const std::string parentName =
             r.ACTION == ItemActionType::rotate ? startName : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);

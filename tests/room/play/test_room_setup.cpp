@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "TestGame.h"
 #include "platform/Components.h"
+#include "platform/Paths.h"
 #include "room/content/ItemsData.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
@@ -127,4 +133,33 @@ TEST(RoomSetup, TutorialSwitchFollowsStoredFlag) {
         g.frames(1);
         EXPECT_TRUE(Tutorial::bTutorial);
     }
+}
+
+TEST(RoomSetup, AMissingTemplateLosesOneTaskNotTheRoom) {
+    namespace fs = std::filesystem;
+    const std::string previous = assetRoot();
+    const fs::path tmp = fs::temp_directory_path() / ("tidyrooms_missing_" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::copy(previous, tmp, fs::copy_options::recursive);
+    {
+        const fs::path items = tmp / "res/Items/Room1.json";
+        nlohmann::json j = nlohmann::json::parse(std::ifstream(items));
+        j.erase("Candle");
+        std::ofstream(items) << j.dump();
+    }
+    setAssetRoot(tmp.string());
+    {
+        TestGame g;
+        g.prefs().SetInt("TUTORIAL", 1);
+        g.cmd("room 1");
+        g.frames(1);
+        EXPECT_EQ(GameData::TotalTasks, 23);
+        int mentions = 0;
+        for (const std::string& line : g.log()) mentions += line.find("Candle") != std::string::npos && line.find("Items/Room1/Candle") != std::string::npos;
+        EXPECT_EQ(mentions, 1);
+        EXPECT_EQ(g.find("Candle"), nullptr);
+        EXPECT_NE(g.find("Rocket"), nullptr);  // the rest of the room is there
+    }
+    setAssetRoot(previous);
+    fs::remove_all(tmp);
 }
