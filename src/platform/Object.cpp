@@ -331,13 +331,6 @@ GameObject* GameObject::FindChild(std::string_view path) const {
     return const_cast<GameObject*>(cur);
 }
 
-int GameObject::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : world_->roots_;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this) return static_cast<int>(i);
-    return -1;
-}
-
 std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
 
 // -- placement

@@ -216,7 +216,6 @@ public:
     void setParent(GameObject* p, bool keepWorldPosition = false);
     // Child lookup by name or "a/b/c" path; finds inactive children too.
     GameObject* FindChild(std::string_view path) const;
-    int siblingIndex() const;
     std::string path() const;
 
     // Components.

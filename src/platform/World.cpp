@@ -296,18 +296,21 @@ void World::runStarts() {
     }
 }
 
+void World::applyPendingScene() {
+    if (pendingScene_.empty()) return;
+    const std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    try {
+        loadSceneNow(next);
+    } catch (const std::exception& e) {
+        Log::write("cannot load scene " + next + ": " + e.what());
+    }
+}
+
 void World::runFrame(float dt) {
     // Work asked for between frames (a scene load, destruction) is done before anything else runs.
     flushDestroyed();
-    if (!pendingScene_.empty()) {
-        const std::string next = std::move(pendingScene_);
-        pendingScene_.clear();
-        try {
-            loadSceneNow(next);
-        } catch (const std::exception& e) {
-            Log::write("cannot load scene " + next + ": " + e.what());
-        }
-    }
+    applyPendingScene();
     inFrame_ = true;
     ++frame_;
     dt_ = dt * timeScale;
@@ -373,15 +376,7 @@ void World::runFrame(float dt) {
     // 11. destruction, then a pending scene load
     flushDestroyed();
     inFrame_ = false;
-    if (!pendingScene_.empty()) {
-        const std::string next = std::move(pendingScene_);
-        pendingScene_.clear();
-        try {
-            loadSceneNow(next);
-        } catch (const std::exception& e) {
-            Log::write("cannot load scene " + next + ": " + e.what());
-        }
-    }
+    applyPendingScene();
 }
 
 void World::notifyPause(bool paused) {

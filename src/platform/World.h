@@ -140,6 +140,7 @@ public:
 private:
     void runStarts();
     void flushDestroyed();
+    void applyPendingScene();
     void dispatchPointer(const PlatformEvent::Kind kind, float x, float y);
     GameObject* handlerFor(GameObject* o, PointerKind k) const;
     void deliver(GameObject* o, PointerKind k, const PointerEvent& e);

@@ -73,16 +73,15 @@ Routine ParticlesController::MovePS(int which, Vec3 startPos, Vec3 endPos) {
         RoomScene::bTaskAnim = Item::bCleaning;
 }
 
-void Glow::Start() { imgGlowObject = ObjRef(&gameObject()); }
+void Glow::Start() { imgGlow = gameObject().GetComponent<Image>(); }
 
 void Glow::LateUpdate() {
-    auto* img = gameObject().GetComponent<Image>();
     GameObject* item = ActiveItem.get();
     if (item && !item->destroyed()) {
-        if (img) img->setEnabled(true);
+        if (imgGlow) imgGlow->setEnabled(true);
         gameObject().setPosition(item->position());
-    } else if (img) {
-        img->setEnabled(false);
+    } else if (imgGlow) {
+        imgGlow->setEnabled(false);
     }
 }
 

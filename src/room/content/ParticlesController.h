@@ -27,7 +27,7 @@ private:
 class Glow : public Component {
 public:
     ObjRef ActiveItem;
-    ObjRef imgGlowObject;
+    class Image* imgGlow = nullptr;  // on the glow's own object, so it lives as long as this component
 
     const char* typeName() const override { return "Glow"; }
     void Start() override;
