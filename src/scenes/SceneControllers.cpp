@@ -1,5 +1,7 @@
 #include "scenes/SceneControllers.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
@@ -39,7 +41,9 @@ void SplashScene::Start() {
     sceneToLoad = "Home";
     progressBar = ObjRef(world().Find("ProgressBar"));
     Prefs& p = world().prefs();
-    appStartedNumber = p.HasKey(keys::AppStartedNumber) ? p.GetInt(keys::AppStartedNumber, 0) + 1 : 1;
+    // A counter at its top stays there instead of wrapping to a negative count.
+    const std::int32_t before = p.GetInt(keys::AppStartedNumber, 0);
+    appStartedNumber = !p.HasKey(keys::AppStartedNumber) ? 1 : before == INT32_MAX ? before : before + 1;
     p.SetInt(keys::AppStartedNumber, appStartedNumber);
     StartRoutine("LoadScene", LoadScene());
 }

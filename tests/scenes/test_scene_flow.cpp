@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "TestGame.h"
@@ -54,7 +55,7 @@ TEST(SceneFlow, SplashTimingAndTheStartCounter) {
     const struct {
         int stored;  // 0: missing
         int after;
-    } cases[] = {{0, 1}, {4, 5}, {-1, 0}};
+    } cases[] = {{0, 1}, {4, 5}, {-1, 0}, {INT_MAX, INT_MAX}};  // the counter stops at its top
     for (const auto& c : cases) {
         TestGame g;
         if (c.stored) g.prefs().SetInt("appStartedNumber", c.stored);

@@ -5,6 +5,7 @@
 #include "platform/Components.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "room/content/CleaningTool.h"
@@ -200,7 +201,7 @@ void RoomScene::Start() {
 
 Routine RoomScene::WaitStart() {
     co_await WaitSeconds(2.0);
-    bPause = false;
+    if (!moreAppsOpen) bPause = false;  // an open more-games pop-up releases play itself when it closes
 }
 
 void RoomScene::CreateTools() {
@@ -352,6 +353,11 @@ void RoomScene::TaskCompleted(Vec3 itemPos) {
         GameData::CompletedTasks = GameData::TotalTasks;
         bPause = true;
         if (anim) anim->SetTrigger("tAllTasksCompleted");
+        // The finished room is recorded and on disk now: the game may end before the pop-up opens.
+        if (GameData::CurrentLevel < 8) {
+            GameData::UnlockLevel();
+            world().prefs().save();
+        }
         StartRoutine("End", End());
     }
     setText(txtCompletedTasks, std::to_string(GameData::CompletedTasks));
@@ -363,7 +369,6 @@ Routine RoomScene::End() {
     MenuManager* mm = menuManager();
     if (GameData::CurrentLevel < 8) {
         if (mm) mm->ShowPopUpMenu(PopUpLevelCompleted.get());
-        GameData::UnlockLevel();
     } else if (mm) {
         mm->ShowPopUpMenu(PopUpWIN.get());
     }
@@ -593,7 +598,7 @@ void RoomScene::blockForAWhile() {
 
 Routine RoomScene::DelayPause() {
     co_await WaitSeconds(0.7);
-    bPause = false;
+    if (!moreAppsOpen) bPause = false;
 }
 
 Routine RoomScene::SetBlockAll(float time, bool blockRays) {
@@ -621,12 +626,19 @@ void RoomScene::btnMoreAppsClick() {
     bPause = true;
     if (auto* s = sound(world())) s->Play_ButtonClick();
     if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
-    EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
+    // One entry however often it is pressed: a second one would outlive the pop-up.
+    if (!moreAppsOpen) EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
+    moreAppsOpen = true;
 }
 
 void RoomScene::btnCloseMoreAppsClick() {
-    const auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
+    auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
     Log::write(stack.empty() ? std::string() : stack.back());
+    // The back key has already taken its entry; closed by its own button the entry is still there, and left
+    // in place it would swallow the next back press and later release the room under the pause pop-up.
+    if (!moreAppsOpen) return;
+    moreAppsOpen = false;
+    std::erase(stack, std::string("btnCloseMoreAppsClick"));
     StartRoutine("DelayPause", DelayPause());
     if (auto* s = sound(world())) s->Play_ButtonClick();
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpCrossPromotion.get());

@@ -41,6 +41,7 @@ public:
     std::int32_t videoBonusTime = 0;
     std::string menuWatchVideoName;
     float waitingTime = 0;
+    bool moreAppsOpen = false;  // the more-games pop-up holds play until it is closed
 
     const char* typeName() const override { return "RoomScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;

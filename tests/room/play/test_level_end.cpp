@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "TestGame.h"
 #include "platform/Components.h"
+#include "platform/Prefs.h"
 #include "room/content/ParticlesController.h"
 #include "room/play/GameTimer.h"
 #include "room/play/RoomScene.h"
@@ -72,7 +77,7 @@ TEST(LevelEnd, LastTwoReportsOfRoomOne) {
 
     g.advance(0.9);
     EXPECT_FALSE(shown(g, "PopUpLevelCompleted"));
-    EXPECT_EQ(GameData::LastLevel, 1);
+    EXPECT_EQ(GameData::LastLevel, 2);  // recorded with the last task, before the pop-up
     g.advance(0.15);
     EXPECT_TRUE(shown(g, "PopUpLevelCompleted"));
     EXPECT_EQ(MenuManager::activeMenu, "PopUpLevelCompleted");
@@ -84,6 +89,28 @@ TEST(LevelEnd, LastTwoReportsOfRoomOne) {
     g.advance(3);
     EXPECT_EQ(GameData::TimeLeft, clock);
     EXPECT_EQ(g.comp<Text>("Canvas/TopBar/Clock/TimeText")->text, GameTimer::FormatClock(clock));
+}
+
+TEST(LevelEnd, TheFinishedRoomIsOnDiskBeforeThePopUpOpens) {
+    const std::string file = testing::TempDir() + "tidyrooms_level_end_" + std::to_string(::getpid()) + ".json";
+    std::remove(file.c_str());
+    {
+        TestGame g(1, file);
+        g.room(3);
+        GameData::LastLevel = 3;
+        GameData::CompletedTasks = GameData::TotalTasks - 1;
+        report(g);
+        g.frames(1);
+        EXPECT_FALSE(shown(g, "PopUpLevelCompleted"));
+        // Read as the next start would after a kill now: the driver is never asked to save.
+        Prefs after(file);
+        after.load();
+        EXPECT_EQ(after.GetInt("LastLevel", 0), 4);
+        g.advance(1.1);
+        EXPECT_TRUE(shown(g, "PopUpLevelCompleted"));
+        EXPECT_EQ(GameData::LastLevel, 4);
+    }
+    std::remove(file.c_str());
 }
 
 TEST(LevelEnd, ReportAboveTheTotalStaysAtTheTotal) {

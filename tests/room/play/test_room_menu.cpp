@@ -308,6 +308,51 @@ TEST(RoomMenu, MoreGamesOpensDuringTheRoomsHold) {
     EXPECT_TRUE(RoomScene::bPause);
 }
 
+TEST(RoomMenu, MoreGamesOpenedInTheStartHoldHoldsPlayUntilAfterItCloses) {
+    TestGame g;
+    g.prefs().SetInt("TUTORIAL", 1);
+    g.cmd("room 1");
+    tap(g, "Canvas/TopBar/BtnMenu");
+    g.advance(0.4);
+    tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+    const std::int32_t left = GameData::TimeLeft;
+    g.advance(4);  // well past the start hold's end
+    EXPECT_TRUE(RoomScene::bPause);
+    EXPECT_EQ(GameData::TimeLeft, left);
+    tap(g, kCloseMoreGames);
+    expectAbout(secondsUntil(g, [] { return !RoomScene::bPause; }), 0.7);
+}
+
+// However the pop-up is closed, the back key afterwards pauses the room, and pressed again while paused it
+// neither closes the pause pop-up nor lets the clock run.
+TEST(RoomMenu, AfterTheMoreGamesPopUpClosesTheBackKeyPauses) {
+    for (const bool byBack : {false, true}) {
+        TestGame g;
+        g.room(1);
+        openMenu(g);
+        tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+        g.advance(1);
+        if (byBack)
+            g.cmd("back");
+        else
+            tap(g, kCloseMoreGames);
+        EXPECT_EQ(backStack(), (Stack{"btnPauseClick"})) << byBack;
+        g.advance(2.5);  // the release and the back key's own rest
+        ASSERT_FALSE(RoomScene::bPause) << byBack;
+        g.cmd("back");
+        EXPECT_TRUE(shown(g, "PopUpPause")) << byBack;
+        EXPECT_TRUE(RoomScene::bPause) << byBack;
+        g.advance(2.5);
+        g.cmd("back");
+        g.advance(1);
+        const std::int32_t left = GameData::TimeLeft;
+        g.advance(3);
+        EXPECT_TRUE(shown(g, "PopUpPause")) << byBack;
+        EXPECT_TRUE(RoomScene::bPause) << byBack;
+        EXPECT_EQ(GameData::TimeLeft, left) << byBack;
+    }
+}
+
 TEST(RoomMenu, MoreGamesIsRefusedInTheTutorialTheFeedbackAndAfterTheLastTask) {
     for (const Refusal& c : kRefusals) {
         TestGame g;
