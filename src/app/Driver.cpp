@@ -106,7 +106,7 @@ Driver::Driver(const DriverOptions& o) : opts_(o) {
         w.setWindow(window_.get());
         std::string note;
         audio_ = createSdlAudio(note);
-        if (!note.empty()) Log::write(note);
+        if (!note.empty()) Log::warn(note);
         w.setAudio(audio_.get());
     } else {
         w.setScreenSize(o.width, o.height);

@@ -9,6 +9,7 @@
 #include "app/Driver.h"
 #include "app/Game.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -26,7 +27,8 @@ const char* kHelp =
     "  --fullscreen        start in full screen (F11 toggles)\n"
     "  --prefs FILE        settings file (default: the user's data folder)\n"
     "  --seed N            seed for the random choices\n"
-    "  --log FILE          also write the debug log to FILE\n"
+    "  --log FILE          write the debug log to FILE (default: tidyrooms.log in the user's state folder)\n"
+    "  --verbose           also print the debug log on the terminal\n"
     "  --scene NAME        first scene (default: Intro)\n"
     "  --screenshot FILE   run for --after seconds, write that frame as PNG and exit\n"
     "  --after SECONDS     see --screenshot (default 3)\n"
@@ -38,7 +40,7 @@ const char* kHelp =
 struct Cli {
     GameOptions game;
     int w = 1280, h = 720;
-    bool windowGiven = false, fullscreen = false, driver = false, headless = false;
+    bool windowGiven = false, fullscreen = false, driver = false, headless = false, verbose = false;
     std::string screenshot, log;
     double after = 3;
     float fps = 60;
@@ -124,7 +126,7 @@ int runGame(const Cli& cli) {
         if (!so.offscreen) {
             std::string note;
             audio = createSdlAudio(note);
-            if (!note.empty()) Log::write(note);
+            if (!note.empty()) Log::warn(note);
             w.setAudio(audio.get());
         }
     }
@@ -243,11 +245,25 @@ int main(int argc, char** argv) {
             cli.driver = true;
         } else if (a == "--headless") {
             cli.headless = true;
+        } else if (a == "--verbose") {
+            cli.verbose = true;
         } else {
             return usageError("unknown option " + a);
         }
     }
-    if (!cli.log.empty()) Log::setFile(cli.log);
+    if (!assetRootUsable()) {
+        std::string looked;
+        for (const auto& c : assetCandidates()) looked += (looked.empty() ? "" : ", ") + c;
+        std::cerr << "tidyrooms: the game's data folder was not found (looked in " << looked
+                  << "); set TIDYROOMS_ASSETS to the folder that holds scenes/\n";
+        return 2;
+    }
+    Log::setToStderr(cli.verbose);
+    // The driver's own runs keep no log file unless asked: its lines go to its snapshots.
+    if (!cli.log.empty())
+        Log::setFile(cli.log);
+    else if (!cli.driver)
+        if (const std::string f = Log::defaultFile(); !f.empty()) Log::setFile(f);
     if (!Resources().hasScene(cli.game.firstScene)) {
         std::cerr << "tidyrooms: no scene named " << cli.game.firstScene << " under the game's data folder\n";
         return 2;

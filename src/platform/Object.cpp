@@ -50,7 +50,7 @@ void Routine::promise_type::unhandled_exception() {
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::write(std::string("a timed routine failed: ") + e.what());
+        Log::warn(std::string("a timed routine failed: ") + e.what());
     } catch (...) {
         Log::write("a timed routine failed");
     }

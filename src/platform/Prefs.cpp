@@ -118,7 +118,7 @@ std::string Prefs::load() {
     fs::rename(path_, aside, ec);
     const std::string line = "settings: " + path_ + " is damaged (" + reason + "); kept it as " + aside +
                              " and started with default settings";
-    Log::write(line);
+    Log::warn(line);
     return line;
 }
 

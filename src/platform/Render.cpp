@@ -254,7 +254,7 @@ void World::deliver(GameObject* o, PointerKind k, const PointerEvent& e) {
             try {
                 c->OnPointer(k, e);
             } catch (const std::exception& ex) {
-                Log::write(std::string(c->typeName()) + " on " + o->path() + " failed on a touch: " + ex.what());
+                Log::warn(std::string(c->typeName()) + " on " + o->path() + " failed on a touch: " + ex.what());
             }
         }
 }

@@ -17,7 +17,7 @@ void guarded(Component* c, const char* step, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::write(std::string(c->typeName()) + " on " + c->gameObject().path() + " failed in " + step + ": " + e.what());
+        Log::warn(std::string(c->typeName()) + " on " + c->gameObject().path() + " failed in " + step + ": " + e.what());
     }
 }
 }  // namespace

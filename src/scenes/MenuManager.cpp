@@ -132,7 +132,7 @@ void MenuManager::LoadScene(const std::string& levelName) {
     try {
         world().LoadScene(levelName);
     } catch (const std::exception& e) {
-        Log::write(std::string("Can't load scene: ") + e.what());
+        Log::warn(std::string("Can't load scene: ") + e.what());
     }
 }
 
@@ -144,7 +144,7 @@ void MenuManager::LoadSceneAsync(const std::string& levelName) {
     try {
         world().LoadSceneAsync(levelName);
     } catch (const std::exception& e) {
-        Log::write(std::string("Can't load scene: ") + e.what());
+        Log::warn(std::string("Can't load scene: ") + e.what());
     }
 }
 

@@ -98,9 +98,9 @@ private:
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* c = nullptr;
         if (SDL_RWops* rw = SDL_RWFromFile(assetPath(clip).c_str(), "rb"); !rw)
-            Log::write("tidyrooms: missing sound " + clip);
+            Log::warn("tidyrooms: missing sound " + clip);
         else if (!(c = Mix_LoadWAV_RW(rw, 1)))
-            Log::write("tidyrooms: broken sound " + clip + " (" + Mix_GetError() + ")");
+            Log::warn("tidyrooms: broken sound " + clip + " (" + Mix_GetError() + ")");
         chunks_[clip] = c;  // a failure is remembered too, so it is reported once
         return c;
     }

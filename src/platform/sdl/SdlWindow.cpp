@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/sdl/TextureCache.h"
 
 namespace tr {
@@ -74,6 +76,7 @@ public:
                 error = std::string("cannot open a window (") + SDL_GetError() + ")";
                 return false;
             }
+            setIcon();
             Uint32 rflags = SDL_RENDERER_ACCELERATED;
             if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
             renderer_ = SDL_CreateRenderer(window_, -1, rflags);
@@ -85,6 +88,20 @@ public:
         }
         cache_ = std::make_unique<TextureCache>(renderer_);
         return true;
+    }
+
+    // The desktop's task bar and window list show this; a missing icon only costs the picture.
+    void setIcon() {
+        const std::string file = assetPath("art/app/icon.svg");
+        SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
+        SDL_Surface* icon = in ? IMG_LoadSizedSVG_RW(in, 128, 128) : nullptr;
+        if (in) SDL_RWclose(in);
+        if (!icon) {
+            Log::warn("tidyrooms: cannot read the window icon " + file);
+            return;
+        }
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
     }
 
     void size(int& w, int& h) const override {

@@ -33,7 +33,8 @@ bool endsWithNoCase(const std::string& s, const std::string& suffix) {
 }
 
 // Fonts ship with the game on phones; on the desktop the distribution's packages provide them.
-std::string findFont(const std::string& file, const std::vector<std::string>& systemDirs) {
+std::string findFont(const std::string& file, const std::vector<std::string>& systemDirs,
+                     std::string* looked = nullptr) {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("TIDYROOMS_FONTS"); env && *env) dirs.emplace_back(env);
     dirs.push_back(assetPath("fonts"));
@@ -43,6 +44,8 @@ std::string findFont(const std::string& file, const std::vector<std::string>& sy
         const auto p = std::filesystem::path(d) / file;
         if (std::filesystem::exists(p, ec)) return p.string();
     }
+    if (looked)
+        for (const auto& d : dirs) *looked += (looked->empty() ? "" : ", ") + d;
     return {};
 }
 
@@ -154,7 +157,7 @@ SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool* opaque) {
 
 void TextureCache::fail(const std::string& art, Source& s, const std::string& why) {
     s.failed = true;
-    Log::write("tidyrooms: " + why + " " + art);
+    Log::warn("tidyrooms: " + why + " " + art);
 }
 
 TTF_Font* TextureCache::font(bool bold) {
@@ -162,9 +165,13 @@ TTF_Font* TextureCache::font(bool bold) {
     if (!fontTried_[i]) {
         fontTried_[i] = true;
         const char* file = bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf";
-        const std::string path = findFont(file, {"/usr/share/fonts/truetype/andika"});
-        if (!path.empty()) fonts_[i] = TTF_OpenFont(path.c_str(), 32);
-        if (!fonts_[i]) Log::write(std::string("tidyrooms: cannot open font ") + file + ": text is not drawn");
+        std::string looked;
+        const std::string path = findFont(file, {"/usr/share/fonts/truetype/andika"}, &looked);
+        if (path.empty())
+            Log::warn(std::string("tidyrooms: error: font ") + file + " not found (looked in " + looked +
+                      "; install the fonts-sil-andika package or set TIDYROOMS_FONTS): texts are not drawn");
+        else if (!(fonts_[i] = TTF_OpenFont(path.c_str(), 32)))
+            Log::warn("tidyrooms: error: cannot open font " + path + " (" + TTF_GetError() + "): texts are not drawn");
     }
     return fonts_[i];
 }
@@ -174,7 +181,7 @@ TTF_Font* TextureCache::emojiFont() {
         emojiTried_ = true;
         const std::string path = findFont("NotoColorEmoji.ttf", {"/usr/share/fonts/truetype/noto"});
         if (!path.empty()) emoji_ = TTF_OpenFont(path.c_str(), kEmojiPt);
-        if (!emoji_) Log::write("tidyrooms: cannot open the emoji font: emoji art shows placeholders");
+        if (!emoji_) Log::warn("tidyrooms: cannot open the emoji font: emoji art shows placeholders");
     }
     return emoji_;
 }

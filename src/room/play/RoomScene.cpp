@@ -165,7 +165,7 @@ void RoomScene::Start() {
     try {
         bgArt = world().resources().spriteArt("BGCompressed/Room" + n);
     } catch (const std::exception& e) {
-        Log::write(e.what());
+        Log::warn(e.what());
     }
     GameObject* container = LevelBg.get() ? LevelBg.get()->parent() : nullptr;
     if (hintLayer)
