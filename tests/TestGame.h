@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Driver.h"
+#include "platform/Components.h"
 #include "platform/Log.h"
 #include "room/content/Item.h"
 #include "room/content/ItemsData.h"
@@ -58,6 +59,30 @@ public:
         if (tutorialDone) prefs().SetInt("TUTORIAL", 1);
         cmd("room " + std::to_string(n));
         advance(2.1);
+    }
+    // The two factors of the open parental gate's question, read from the screen as a grown-up reads them.
+    std::pair<int, int> gateQuestion() {
+        GameObject* q = find("PopUpParentalGate/AnimationHolder/Body/Question");
+        EXPECT_NE(q, nullptr) << "no parental gate is open";
+        std::vector<int> n;
+        std::string digits;
+        for (char c : (q ? q->GetComponent<Text>()->text : std::string()) + " ") {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            } else if (!digits.empty()) {
+                n.push_back(std::stoi(digits));
+                digits.clear();
+            }
+        }
+        EXPECT_EQ(n.size(), 2u);
+        return n.size() == 2 ? std::pair{n[0], n[1]} : std::pair{0, 0};
+    }
+    // Waits for the gate's panel to open and types an answer on its keypad: the right one, or one off.
+    void answerGate(bool right = true) {
+        advance(0.4);
+        const auto [a, b] = gateQuestion();
+        const int answer = right ? a * b : a * b + 1;
+        for (char c : std::to_string(answer)) cmd(std::string("tap Key") + c);
     }
     Vec2 screenOf(const GameObject& o) { return world().WorldToScreenPoint(o.position()); }
     std::string at(Vec2 p) { return std::to_string(p.x) + "," + std::to_string(p.y); }

@@ -20,6 +20,7 @@
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "ui/ParentalGate.h"
 
 namespace tr {
 
@@ -55,6 +56,7 @@ void registerAllComponents() {
     RegisterComponent<buttonControl>("buttonControl");
     RegisterComponent<basicControl>("basicControl");
     RegisterComponent<FPS_Counter>("FPS_Counter");
+    RegisterComponent<ParentalGate>("ParentalGate");
 }
 
 void resetAllStatics() {

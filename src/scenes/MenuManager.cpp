@@ -92,7 +92,12 @@ void MenuManager::ClosePopUpMenu(GameObject* menu) {
 }
 
 void MenuManager::ClosePopUpMenuEsc(const std::string& menuName) {
-    if (GameObject* o = world().Find(menuName)) ClosePopUpMenu(o);
+    GameObject* o = world().Find(menuName);
+    if (!o) return;
+    // A panel that must know that the back key closed it (the parental gate) does the closing itself.
+    for (const auto& c : o->components())
+        if (c->invoke("CloseByBack", {})) return;
+    ClosePopUpMenu(o);
 }
 
 void MenuManager::ShowPopUpByName(const std::string& name) {

@@ -14,6 +14,7 @@
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/PrefKeys.h"
+#include "ui/ParentalGate.h"
 
 namespace tr {
 
@@ -102,7 +103,10 @@ void MenuScreen::ClickSound() { click(world()); }
 
 void MenuScreen::btnMoreGamesClick() {
     click(world());
-    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
+    // More games lead out of the game: a grown-up opens them.
+    AskParentalGate(world(), [this] {
+        if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
+    });
 }
 
 // ---------------------------------------------------------------- home

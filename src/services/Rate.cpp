@@ -8,6 +8,7 @@
 #include "platform/World.h"
 #include "scenes/MenuManager.h"
 #include "state/PrefKeys.h"
+#include "ui/ParentalGate.h"
 
 namespace tr {
 
@@ -64,7 +65,16 @@ Routine Rate::ActivateStars(int number) {
         markAnswered();
     } else if (number == 4 || number == 5) {
         light(number);
-        world().device().OpenURL(rateURL);
+        // The store is outside the game: only a grown-up sends the rating there.
+        gateDone_ = false;
+        AskParentalGate(
+            world(),
+            [this] {
+                world().device().OpenURL(rateURL);
+                gateDone_ = true;
+            },
+            [this] { gateDone_ = true; });
+        while (!gateDone_) co_await NextFrame();
         co_await WaitSeconds(0.5);
         HideRateMenu(world().Find("PopUpRate"));
         co_await WaitSeconds(0.5);

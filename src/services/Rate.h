@@ -37,6 +37,7 @@ public:
 private:
     void markAnswered();
     void light(int upTo);
+    bool gateDone_ = false;
 };
 
 }  // namespace tr

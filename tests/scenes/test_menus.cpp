@@ -113,6 +113,7 @@ TEST(Menus, CloseButtonOfAPopUpByName) {
     TestGame g;
     loadHome(g);
     g.cmd("tap BtnMoreGames");
+    g.answerGate();
     EXPECT_TRUE(shown(g, "PopUpCrossPromotion"));
     EXPECT_EQ(stack().back(), "ClosePopUpMenuEsc*PopUpCrossPromotion");
     g.advance(0.4);

@@ -17,6 +17,7 @@
 #include "scenes/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "ui/ParentalGate.h"
 
 namespace tr {
 
@@ -201,7 +202,7 @@ void RoomScene::Start() {
 
 Routine RoomScene::WaitStart() {
     co_await WaitSeconds(2.0);
-    if (!moreAppsOpen) bPause = false;  // an open more-games pop-up releases play itself when it closes
+    if (!moreAppsOpen && !ParentalGateAsking(world())) bPause = false;  // an open more-games pop-up releases play itself when it closes
 }
 
 void RoomScene::CreateTools() {
@@ -598,7 +599,7 @@ void RoomScene::blockForAWhile() {
 
 Routine RoomScene::DelayPause() {
     co_await WaitSeconds(0.7);
-    if (!moreAppsOpen) bPause = false;
+    if (!moreAppsOpen && !ParentalGateAsking(world())) bPause = false;
 }
 
 Routine RoomScene::SetBlockAll(float time, bool blockRays) {
@@ -625,10 +626,16 @@ void RoomScene::btnMoreAppsClick() {
     if (Tutorial::bTutorial || bTaskAnim || GameData::CompletedTasks == GameData::TotalTasks) return;
     bPause = true;
     if (auto* s = sound(world())) s->Play_ButtonClick();
-    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
-    // One entry however often it is pressed: a second one would outlive the pop-up.
-    if (!moreAppsOpen) EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
-    moreAppsOpen = true;
+    // More games lead out of the game: a grown-up opens them; otherwise play goes on.
+    AskParentalGate(
+        world(),
+        [this] {
+            if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
+            // One entry however often it is pressed: a second one would outlive the pop-up.
+            if (!moreAppsOpen) EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
+            moreAppsOpen = true;
+        },
+        [this] { StartRoutine("DelayPause", DelayPause()); });
 }
 
 void RoomScene::btnCloseMoreAppsClick() {

@@ -229,7 +229,8 @@ TEST(RoomMenu, FoldAwayCountStandsStillWhileTheRoomIsHeld) {
         const double opened = g.world().time() - 0.4;
         tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
         ASSERT_TRUE(RoomScene::bPause);
-        g.advance(2.5);
+        g.answerGate();  // 0.4 s and two taps
+        g.advance(2.5 - 0.4 - 2 / 60.0);
         tap(g, kCloseMoreGames);
         g.advance(1.5);
         EXPECT_TRUE(RoomScene::bMoreOptionsMenu);  // 5 s have passed, not 5 s of play
@@ -277,10 +278,14 @@ TEST(RoomMenu, MoreGamesHoldsPlayAndReleasesItAfterClosing) {
     g.sounds();
     tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
     EXPECT_TRUE(RoomScene::bPause);
+    EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), 1);
+    EXPECT_FALSE(shown(g, "PopUpCrossPromotion"));  // a grown-up first
+    g.answerGate();
+    g.sounds();
+    EXPECT_TRUE(RoomScene::bPause);
     EXPECT_TRUE(shown(g, "PopUpCrossPromotion"));
     EXPECT_EQ(MenuManager::activeMenu, "PopUpCrossPromotion");
     EXPECT_EQ(backStack(), (Stack{"btnPauseClick", "btnCloseMoreAppsClick"}));
-    EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), 1);
     const std::int32_t left = GameData::TimeLeft;
     g.advance(2);
     EXPECT_EQ(GameData::TimeLeft, left);  // held
@@ -304,6 +309,7 @@ TEST(RoomMenu, MoreGamesOpensDuringTheRoomsHold) {
     g.advance(0.4);
     ASSERT_TRUE(RoomScene::bPause);
     tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+    g.answerGate();
     EXPECT_TRUE(shown(g, "PopUpCrossPromotion"));
     EXPECT_TRUE(RoomScene::bPause);
 }
@@ -315,6 +321,7 @@ TEST(RoomMenu, MoreGamesOpenedInTheStartHoldHoldsPlayUntilAfterItCloses) {
     tap(g, "Canvas/TopBar/BtnMenu");
     g.advance(0.4);
     tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+    g.answerGate();
     const std::int32_t left = GameData::TimeLeft;
     g.advance(4);  // well past the start hold's end
     EXPECT_TRUE(RoomScene::bPause);
@@ -331,6 +338,7 @@ TEST(RoomMenu, AfterTheMoreGamesPopUpClosesTheBackKeyPauses) {
         g.room(1);
         openMenu(g);
         tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+        g.answerGate();
         g.advance(1);
         if (byBack)
             g.cmd("back");
@@ -375,6 +383,7 @@ TEST(RoomMenu, BackKeyClosesTheMoreGamesPopUp) {
     g.room(1);
     openMenu(g);
     tap(g, "Canvas/TopBar/MoreOptions/BtnMoreGames");
+    g.answerGate();
     g.advance(1);
     g.sounds();
     g.log();

@@ -1,0 +1,140 @@
+#include "ui/ParentalGate.h"
+
+#include "platform/Components.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "scenes/EscapeButtonManager.h"
+#include "scenes/MenuManager.h"
+#include "services/SoundManager.h"
+
+namespace tr {
+
+namespace {
+MenuManager* menuManagerOf(World& w) {
+    GameObject* c = w.Find("Canvas");
+    return c ? c->GetComponent<MenuManager>() : nullptr;
+}
+}  // namespace
+
+const MessageTable* ParentalGate::messages() const {
+    static const MessageTable t = Messages<ParentalGate>()
+                                      .on("btnDigitClick", &ParentalGate::btnDigitClick)
+                                      .on("btnCloseGateClick", &ParentalGate::btnCloseGateClick)
+                                      .on("CloseByBack", &ParentalGate::CloseByBack)
+                                      .table();
+    return &t;
+}
+
+ParentalGate* ParentalGate::In(World& w) {
+    ParentalGate* found = nullptr;
+    w.visitAll([&](GameObject& o) {
+        if (!found && !o.destroyed())
+            if (auto* g = o.GetComponent<ParentalGate>()) found = g;
+    });
+    return found;
+}
+
+void ParentalGate::newQuestion() {
+    // Both factors 3 to 9 and never 3 x 3: every answer has two digits. Never the same question twice running.
+    const int lastA = a_, lastB = b_;
+    Device& d = world().device();
+    do {
+        a_ = d.RandomRange(3, 10);
+        b_ = d.RandomRange(3, 10);
+    } while (a_ * b_ < 10 || (a_ == lastA && b_ == lastB));
+    if (GameObject* q = gameObject().FindChild(QuestionPath))
+        if (auto* t = q->GetComponent<Text>()) t->text = std::to_string(a_) + " \u00d7 " + std::to_string(b_) + " =";
+}
+
+void ParentalGate::showTyped() {
+    const std::size_t digits = std::to_string(answer()).size();
+    std::string shown;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i) shown += ' ';
+        shown += i < typed_.size() ? typed_[i] : '_';
+    }
+    if (GameObject* a = gameObject().FindChild(AnswerPath))
+        if (auto* t = a->GetComponent<Text>()) t->text = shown;
+}
+
+void ParentalGate::Ask(std::function<void()> passed, std::function<void()> refused) {
+    if (asking_) {
+        if (refused) refused();
+        return;
+    }
+    asking_ = true;
+    passed_ = std::move(passed);
+    refused_ = std::move(refused);
+    typed_.clear();
+    newQuestion();
+    showTyped();
+    Log::write("parental gate: asked");
+    if (MenuManager* mm = menuManagerOf(world()))
+        mm->ShowPopUpMenu(&gameObject());
+    else
+        gameObject().SetActive(true);
+    // Outside the room the menu manager gives every pop-up its back-key entry; the room leaves that to its
+    // pop-ups, so the gate adds its own.
+    ownEscEntry_ = world().sceneName() == "Room";
+    if (ownEscEntry_) EscapeButtonManager::AddEscapeButonFunction("ClosePopUpMenuEsc", gameObject().name());
+}
+
+void ParentalGate::btnDigitClick(int digit) {
+    if (!asking_ || digit < 0 || digit > 9) return;
+    if (auto* s = SoundManager::Instance(world())) s->Play_ButtonClick();
+    typed_ += static_cast<char>('0' + digit);
+    showTyped();
+    const std::string want = std::to_string(answer());
+    if (typed_.size() < want.size()) return;
+    const bool right = typed_ == want;
+    if (!right)
+        if (auto* s = SoundManager::Instance(world())) s->Play_Error();
+    finish(right);
+}
+
+void ParentalGate::btnCloseGateClick() {
+    if (!asking_) return;
+    if (auto* s = SoundManager::Instance(world())) s->Play_ButtonClick();
+    finish(false);
+}
+
+void ParentalGate::CloseByBack() {
+    if (asking_) finish(false);
+}
+
+void ParentalGate::finish(bool passed) {
+    asking_ = false;
+    typed_.clear();
+    Log::write(passed ? "parental gate: passed" : "parental gate: closed");
+    if (MenuManager* mm = menuManagerOf(world()))
+        mm->ClosePopUpMenu(&gameObject());
+    else
+        gameObject().SetActive(false);
+    if (ownEscEntry_) {
+        auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
+        if (!stack.empty() && stack.back() == "ClosePopUpMenuEsc*" + gameObject().name()) stack.pop_back();
+        ownEscEntry_ = false;
+    }
+    auto run = passed ? std::move(passed_) : std::move(refused_);
+    passed_ = {};
+    refused_ = {};
+    if (run) run();
+}
+
+void AskParentalGate(World& w, std::function<void()> passed, std::function<void()> refused) {
+    if (ParentalGate* g = ParentalGate::In(w)) {
+        g->Ask(std::move(passed), std::move(refused));
+        return;
+    }
+    // No gate, no way out.
+    Log::write("parental gate: none in scene " + w.sceneName() + ", the way out stays closed");
+    if (refused) refused();
+}
+
+bool ParentalGateAsking(World& w) {
+    const ParentalGate* g = ParentalGate::In(w);
+    return g && g->asking();
+}
+
+}  // namespace tr
