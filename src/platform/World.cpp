@@ -72,7 +72,8 @@ GameObject& World::Instantiate(const std::string& templatePath, GameObject* pare
 void World::Destroy(GameObject* o) {
     if (!o || o->destroyed_) return;
     o->markDestroyed();
-    toDestroy_.push_back(o);
+    // By id: before the flush the object may go with a parent or a scene load, and then the id finds nothing.
+    toDestroy_.push_back(o->id());
     // Outside a frame too the object goes only at a safe point: the start of the next frame.
 }
 
@@ -101,8 +102,9 @@ void World::flushDestroyed() {
     while (!toDestroy_.empty()) {
         auto batch = std::move(toDestroy_);
         toDestroy_.clear();
-        for (GameObject* o : batch) {
-            if (!lookup(o->id())) continue;  // already gone with a parent
+        for (ObjectId id : batch) {
+            GameObject* o = lookup(id);
+            if (!o) continue;  // already gone with a parent or a scene load
             std::unique_ptr<GameObject> owned;
             auto& list = o->parent_ ? o->parent_->children_ : roots_;
             for (auto it = list.begin(); it != list.end(); ++it)

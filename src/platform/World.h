@@ -161,7 +161,7 @@ private:
     std::vector<Component*> animated_;    // animators and particle systems, in the same order
     std::vector<Component*> pendingStart_;
     std::vector<Component*> routineOwners_;
-    std::vector<GameObject*> toDestroy_;
+    std::vector<ObjectId> toDestroy_;
     std::string scene_;
     std::string pendingScene_;
     bool inFrame_ = false;

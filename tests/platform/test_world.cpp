@@ -432,6 +432,50 @@ TEST(World, KeptObjectsSurviveSceneLoadsAndHearOfThem) {
     }
 }
 
+// The destroy queue holds ids: an object that went before the flush (with a queued parent, or with a scene
+// load) is simply not found there. Under AddressSanitizer these read freed memory when the queue held pointers.
+TEST(World, QueuedDestructionOutlivesWhatAlreadyWent) {
+    TempAssets assets;
+    Log log;
+    {
+        Engine e;
+        GameObject& a = e.world.createObject("a");
+        GameObject& b = e.world.createObject("b");
+        GameObject& stays = e.world.createObject("stays");
+        addRecorder(a, &log, "a");
+        addRecorder(b, &log, "b");
+        log.clear();
+        e.world.Destroy(&a);
+        e.world.Destroy(&b);
+        b.setParent(&a);  // queued, and now also going with a
+        e.frames(1);
+        EXPECT_EQ(log, (Log{"b:OnDestroy", "a:OnDestroy"}));
+        EXPECT_EQ(e.world.roots().size(), 1u);
+        EXPECT_EQ(e.world.roots()[0].get(), &stays);
+    }
+    log.clear();
+    {
+        Engine e;
+        e.world.loadSceneNow("One");
+        GameObject* thing = e.world.Find("OneThing");
+        ASSERT_NE(thing, nullptr);
+        GameObject& kept = e.world.createObject("Kept");
+        e.world.DontDestroyOnLoad(&kept);
+        addRecorder(kept, &log, "kept");
+        log.clear();
+        e.world.Destroy(thing);      // between frames: waits for the next frame
+        e.world.Destroy(&kept);      // kept across the load, still going at the flush
+        e.world.loadSceneNow("Two");  // takes the queued scene object with it
+        ObjRef rKept(&kept);
+        EXPECT_TRUE(rKept);
+        e.frames(1);
+        EXPECT_FALSE(rKept);
+        EXPECT_NE(e.world.Find("TwoThing"), nullptr);
+        EXPECT_EQ(e.world.roots().size(), 1u);
+        EXPECT_EQ(log, (Log{"kept:loaded Two", "kept:OnDestroy"}));
+    }
+}
+
 // ---------------------------------------------------------------- placement
 
 TEST(World, SetParentKeepsTheWorldPlacementWhenAsked) {
