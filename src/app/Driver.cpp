@@ -222,6 +222,18 @@ json Driver::snapshot() {
         if (!o.destroyed()) objs.push_back(describe(o));
     });
     s["objects"] = objs;
+    if (auto* sdl = dynamic_cast<SdlWindow*>(window_ ? window_.get() : offscreen_.get())) {
+        const RenderFigures f = sdl->figures();
+        s["render"] = {{"presents", f.presents},         {"drawn", f.drawn},
+                       {"skipped", f.skipped},           {"fullRedraws", f.fullRedraws},
+                       {"partialRedraws", f.partialRedraws}, {"lastDamage", f.lastDamage},
+                       {"rasterised", f.rasterised},     {"baked", f.baked},
+                       {"bakedHits", f.bakedHits},       {"bakedEvicted", f.bakedEvicted},
+                       {"bakedEntries", f.bakedEntries}, {"bakedBytes", f.bakedBytes},
+                       {"bakedCap", f.bakedCap},         {"artEntries", f.artEntries},
+                       {"artBytes", f.artBytes},         {"textEntries", f.textEntries},
+                       {"textBytes", f.textBytes}};
+    }
     return s;
 }
 

@@ -109,6 +109,7 @@ int runGame(const Cli& cli) {
         so.height = cli.h;
         so.fullscreen = cli.fullscreen;
         so.offscreen = shot && !haveDisplay;
+        so.paceFps = cli.fps;  // a still screen sleeps out each tick
         std::string err;
         window = createSdlWindow(so, err);
         if (!window && shot) {

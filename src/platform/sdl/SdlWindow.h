@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
 
@@ -15,6 +16,26 @@ struct SdlOptions {
     bool offscreen = false;
     bool vsync = true;
     std::string title = "Tidy Rooms";
+    // Keep the last frame and redraw only where it changed, from pictures made once at their drawn size;
+    // an unchanged frame is not drawn or shown at all. Off: every item is drawn afresh each frame.
+    bool reuseFrames = true;
+    // A real window sleeps out the rest of each tick after presenting (0: never), so a still screen
+    // costs next to nothing. The driver, which runs as fast as it can, passes 0.
+    float paceFps = 0;
+};
+
+// What the frame path did, for the driver's snapshot, benchmarks and tests.
+struct RenderFigures {
+    long presents = 0;        // frames handed to the window
+    long drawn = 0;           // of those, frames that drew anything
+    long skipped = 0;         // unchanged frames: nothing drawn, nothing shown
+    long fullRedraws = 0;
+    long partialRedraws = 0;
+    double lastDamage = 0;    // share of the window redrawn by the last drawn frame
+    long rasterised = 0;      // SVG, emoji and text rasterisations
+    long baked = 0, bakedHits = 0, bakedEvicted = 0;
+    std::size_t bakedEntries = 0, bakedBytes = 0, bakedCap = 0;
+    std::size_t artEntries = 0, artBytes = 0, textEntries = 0, textBytes = 0;
 };
 
 // What the SDL window offers beyond Window: numbers for benchmarks and tests.
@@ -23,6 +44,11 @@ public:
     // Art, emoji and text rasterisations since the window opened.
     virtual long rasterisedCount() const = 0;
     virtual std::size_t cachedArtTextures() const = 0;
+    virtual RenderFigures figures() const = 0;
+    // Caps the bytes of exact-size pictures kept (least recently used go first).
+    virtual void setRasterCap(std::size_t bytes) = 0;
+    // The last frame shown, as RGB bytes row by row; false with a reason when it cannot be read.
+    virtual bool readFrame(std::vector<unsigned char>& rgb, int& w, int& h, std::string& error) = 0;
 };
 
 // nullptr with a one-sentence reason in `error` when no window can be opened.

@@ -18,7 +18,8 @@ namespace tr {
 namespace {
 
 constexpr int kMaxRaster = 2048;
-constexpr std::size_t kArtBudget = 256u << 20;   // bytes of art texels before old art is dropped
+constexpr std::size_t kArtBudget = 96u << 20;    // bytes of art rasters before old art is dropped
+constexpr std::size_t kBakedBudget = 64u << 20;  // bytes of exact-size rasters
 constexpr std::size_t kTextBudget = 24u << 20;
 constexpr std::size_t kTextMaxEntries = 400;
 constexpr int kEmojiPt = 109;  // the only size the colour emoji bitmaps come in
@@ -109,9 +110,26 @@ bool fullyOpaque(SDL_Surface* s) {
     return true;
 }
 
+// Colour lanes back from "times alpha" to plain, as pictures are stored (a turn is drawn onto transparency).
+void unpremultiply(Uint32* px, std::size_t n, int ash) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const Uint32 v = px[i];
+        const Uint32 a = (v >> ash) & 0xff;
+        if (a == 0 || a == 255) continue;
+        Uint32 out = a << ash;
+        for (int shift = 0; shift < 32; shift += 8) {
+            if (shift == ash) continue;
+            const Uint32 c = (v >> shift) & 0xff;
+            out |= std::min<Uint32>(255, (c * 255 + a / 2) / a) << shift;
+        }
+        px[i] = out;
+    }
+}
+
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, Uint32 format)
+    : renderer_(renderer), format_(format), bakedCap_(kBakedBudget) {}
 
 TextureCache::~TextureCache() {
     clear();
@@ -120,18 +138,231 @@ TextureCache::~TextureCache() {
     if (emoji_) TTF_CloseFont(emoji_);
 }
 
+std::size_t TextureCache::BakeHash::operator()(const BakeKey& k) const {
+    std::size_t h = std::hash<std::uint64_t>()(k.serial);
+    for (int v : {k.sx, k.sy, k.sw, k.sh, k.w, k.h, k.angle, k.pivotX, k.pivotY, (k.flipX ? 1 : 0) | (k.flipY ? 2 : 0)})
+        h = h * 1000003u ^ static_cast<std::size_t>(static_cast<unsigned>(v));
+    return h;
+}
+
+void TextureCache::release(Texture& t) {
+    if (t.tex) SDL_DestroyTexture(t.tex);
+    if (t.surf) SDL_FreeSurface(t.surf);
+    t.tex = nullptr;
+    t.surf = nullptr;
+}
+
+bool TextureCache::adopt(SDL_Surface* surface, Texture& out, bool checkOpaque) {
+    if (!surface) return false;
+    if (surface->format->format != format_) {
+        SDL_Surface* conv = SDL_ConvertSurfaceFormat(surface, format_, 0);
+        SDL_FreeSurface(surface);
+        if (!conv) return false;
+        surface = conv;
+    }
+    out.surf = surface;
+    out.w = surface->w;
+    out.h = surface->h;
+    out.opaque = checkOpaque && fullyOpaque(surface);
+    out.serial = ++serials_;
+    return true;
+}
+
+const Texture* TextureCache::withTexture(const Texture* t) {
+    if (!t || t->tex) return t;
+    if (!t->surf) return nullptr;
+    auto* m = const_cast<Texture*>(t);
+    m->tex = SDL_CreateTextureFromSurface(renderer_, m->surf);
+    if (!m->tex) return nullptr;
+    SDL_SetTextureBlendMode(m->tex, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+void TextureCache::turnedLayout(int w, int h, float deg, float pivotX, float pivotY, SDL_Rect& box) {
+    const float r = deg * 3.14159265358979f / 180.0f;
+    const float c = std::cos(r), s = std::sin(r);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {float(w), 0.0f}, {0.0f, float(h)}, {float(w), float(h)}}) {
+        const float dx = x - pivotX, dy = y - pivotY;
+        const float sx = pivotX + dx * c + dy * s, sy = pivotY - dx * s + dy * c;
+        x0 = std::min(x0, sx);
+        y0 = std::min(y0, sy);
+        x1 = std::max(x1, sx);
+        y1 = std::max(y1, sy);
+    }
+    box.x = static_cast<int>(std::floor(x0)) - 2;
+    box.y = static_cast<int>(std::floor(y0)) - 2;
+    box.w = static_cast<int>(std::ceil(x1)) + 2 - box.x;
+    box.h = static_cast<int>(std::ceil(y1)) + 2 - box.y;
+}
+
+float TextureCache::stepAngle(float deg) {
+    return static_cast<float>(std::lround(deg / kAngleStep)) * kAngleStep;
+}
+
+const Baked* TextureCache::baked(const Texture& raster, const SDL_Rect& src, int w, int h, float deg, bool flipX, bool flipY,
+                                 float pivotX, float pivotY) {
+    if (!raster.surf || w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return nullptr;
+    const int steps = static_cast<int>(std::lround(360.0f / kAngleStep));
+    int angle = static_cast<int>(std::lround(deg / kAngleStep)) % steps;
+    if (angle < 0) angle += steps;
+    const bool turned = angle != 0 || flipX || flipY;
+    if (!turned) pivotX = pivotY = 0;
+    const BakeKey key{raster.serial, src.x, src.y, src.w, src.h, w, h, angle,
+                      static_cast<int>(std::lround(pivotX * 64)), static_cast<int>(std::lround(pivotY * 64)), flipX, flipY};
+    if (auto it = baked_.find(key); it != baked_.end()) {
+        it->second.lastFrame = frame_;
+        bakedOrder_.splice(bakedOrder_.begin(), bakedOrder_, it->second.pos);
+        ++bakedHits_;
+        return &it->second.b;
+    }
+    SDL_Surface* out = turned ? turnWithRenderer(raster, src, w, h, stepAngle(deg), flipX, flipY, pivotX, pivotY)
+                              : stretch(raster, src, w, h);
+    if (!out) return nullptr;
+    BakeEntry e;
+    if (turned) {
+        SDL_Rect box;
+        turnedLayout(w, h, stepAngle(deg), pivotX, pivotY, box);
+        e.b.offX = box.x;
+        e.b.offY = box.y;
+    }
+    e.b.w = out->w;
+    e.b.h = out->h;
+    e.b.opaque = raster.opaque && !turned;
+    e.b.tex = SDL_CreateTextureFromSurface(renderer_, out);
+    e.bytes = static_cast<std::size_t>(out->w) * static_cast<std::size_t>(out->h) * 4;
+    SDL_FreeSurface(out);
+    if (!e.b.tex) return nullptr;
+    SDL_SetTextureBlendMode(e.b.tex, SDL_BLENDMODE_BLEND);
+    e.lastFrame = frame_;
+    bakedOrder_.push_front(key);
+    e.pos = bakedOrder_.begin();
+    bakedBytes_ += e.bytes;
+    ++bakedMade_;
+    auto& stored = baked_.emplace(key, e).first->second;
+    trimBaked();
+    return &stored.b;
+}
+
+SDL_Surface* TextureCache::stretch(const Texture& raster, const SDL_Rect& src, int w, int h) {
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format_);
+    if (!scaled) return nullptr;
+    SDL_Rect from = src;
+    int rc = 0;
+    SDL_SetSurfaceBlendMode(raster.surf, SDL_BLENDMODE_NONE);
+    if (from.w == w && from.h == h) {
+        rc = SDL_BlitSurface(raster.surf, &from, scaled, nullptr);
+    } else {
+        // The same linear stretch the software renderer uses for a scaled copy.
+        rc = SDL_SoftStretchLinear(raster.surf, &from, scaled, nullptr);
+        if (rc != 0) rc = SDL_BlitScaled(raster.surf, &from, scaled, nullptr);
+    }
+    if (rc != 0) {
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    return scaled;
+}
+
+SDL_Surface* TextureCache::turnWithRenderer(const Texture& raster, const SDL_Rect& src, int w, int h, float deg, bool flipX,
+                                            bool flipY, float pivotX, float pivotY) {
+    // The renderer's own turn, drawn onto transparency and read back: the same pixels a turned copy gives.
+    const Texture* t = withTexture(&raster);
+    if (!t || !t->tex) return nullptr;
+    SDL_Rect box;
+    turnedLayout(w, h, deg, pivotX, pivotY, box);
+    if (!scratch_ || scratchW_ < box.w || scratchH_ < box.h) {
+        if (scratch_) SDL_DestroyTexture(scratch_);
+        scratchW_ = std::max(scratchW_, box.w);
+        scratchH_ = std::max(scratchH_, box.h);
+        scratch_ = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
+        if (!scratch_) return nullptr;
+    }
+    SDL_Texture* oldTarget = SDL_GetRenderTarget(renderer_);
+    SDL_Rect oldClip{0, 0, 0, 0};
+    const bool hadClip = SDL_RenderIsClipEnabled(renderer_);
+    if (hadClip) SDL_RenderGetClipRect(renderer_, &oldClip);
+    SDL_Surface* out = nullptr;
+    if (SDL_SetRenderTarget(renderer_, scratch_) == 0) {
+        const SDL_Rect area{0, 0, box.w, box.h};
+        SDL_RenderSetClipRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer_, &area);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(t->tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t->tex, 255);
+        const SDL_FRect dst{static_cast<float>(-box.x), static_cast<float>(-box.y), static_cast<float>(w), static_cast<float>(h)};
+        const SDL_FPoint pivot{pivotX, pivotY};
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer_, t->tex, &src, &dst, -deg, &pivot, static_cast<SDL_RendererFlip>(flip));
+        out = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, format_);
+        if (out && SDL_RenderReadPixels(renderer_, &area, format_, out->pixels, out->pitch) != 0) {
+            SDL_FreeSurface(out);
+            out = nullptr;
+        }
+        if (out)
+            for (int y = 0; y < out->h; ++y)
+                unpremultiply(reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch),
+                              static_cast<std::size_t>(out->w), out->format->Ashift);
+    }
+    SDL_SetRenderTarget(renderer_, oldTarget);
+    SDL_RenderSetClipRect(renderer_, hadClip ? &oldClip : nullptr);
+    return out;
+}
+
+void TextureCache::trimBaked() {
+    // Least recently used first, never what this frame already drew.
+    while (bakedBytes_ > bakedCap_ && !bakedOrder_.empty()) {
+        auto it = baked_.find(bakedOrder_.back());
+        if (it == baked_.end()) {
+            bakedOrder_.pop_back();
+            continue;
+        }
+        if (it->second.lastFrame >= frame_) return;
+        bakedOrder_.pop_back();
+        SDL_DestroyTexture(it->second.b.tex);
+        bakedBytes_ -= it->second.bytes;
+        baked_.erase(it);
+        ++bakedEvicted_;
+    }
+}
+
+CacheFigures TextureCache::figures() const {
+    CacheFigures f;
+    f.rasterised = rasterised_;
+    f.baked = bakedMade_;
+    f.bakedHits = bakedHits_;
+    f.bakedEvicted = bakedEvicted_;
+    f.bakedEntries = baked_.size();
+    f.bakedBytes = bakedBytes_;
+    f.bakedCap = bakedCap_;
+    f.artEntries = art_.size();
+    f.artBytes = artBytes_;
+    f.textEntries = text_.size();
+    f.textBytes = textBytes_;
+    return f;
+}
+
 void TextureCache::clear() {
-    for (auto& [k, e] : art_) SDL_DestroyTexture(e.t.tex);
+    for (auto& [k, e] : art_) release(e.t);
     art_.clear();
     artBytes_ = 0;
-    for (auto& [k, s] : sources_)
-        if (s.fixed.tex) SDL_DestroyTexture(s.fixed.tex);
+    for (auto& [k, s] : sources_) release(s.fixed);
     sources_.clear();
-    for (auto& [k, e] : text_) SDL_DestroyTexture(e.t.tex);
+    for (auto& [k, e] : text_) release(e.t);
     text_.clear();
     textOrder_.clear();
     textBytes_ = 0;
-    if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
+    for (auto& [k, e] : baked_) SDL_DestroyTexture(e.b.tex);
+    baked_.clear();
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+    bakedOrder_.clear();
+    bakedBytes_ = 0;
+    release(placeholder_);
     placeholder_ = {};
 }
 
@@ -145,14 +376,6 @@ int TextureCache::textBucket(float px) {
     const int n = static_cast<int>(std::ceil(std::max(px, 1.0f)));
     const int step = n <= 48 ? 1 : n <= 128 ? 4 : 8;
     return std::min(512, (n + step - 1) / step * step);
-}
-
-SDL_Texture* TextureCache::upload(SDL_Surface* surface, bool* opaque) {
-    if (opaque) *opaque = fullyOpaque(surface);
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
-    SDL_FreeSurface(surface);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
 }
 
 void TextureCache::fail(const std::string& art, Source& s, const std::string& why) {
@@ -197,10 +420,7 @@ void TextureCache::loadSource(const std::string& art, Source& s) {
         SDL_Surface* surf = glyph.empty() ? nullptr : TTF_RenderUTF8_Blended(f, glyph.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) return fail(art, s, "cannot draw emoji");
         ++rasterised_;
-        s.fixed.w = surf->w;
-        s.fixed.h = surf->h;
-        s.fixed.tex = upload(surf);
-        if (!s.fixed.tex) return fail(art, s, "cannot upload art");
+        if (!adopt(surf, s.fixed, false)) return fail(art, s, "cannot convert art");
         s.natW = static_cast<float>(s.fixed.w);
         s.natH = static_cast<float>(s.fixed.h);
         return;
@@ -235,12 +455,9 @@ void TextureCache::loadSource(const std::string& art, Source& s) {
     s.bytes.clear();
     if (!surf) return fail(art, s, "broken art");
     ++rasterised_;
-    s.fixed.w = surf->w;
-    s.fixed.h = surf->h;
     s.natW = static_cast<float>(surf->w);
     s.natH = static_cast<float>(surf->h);
-    s.fixed.tex = upload(surf, &s.fixed.opaque);
-    if (!s.fixed.tex) fail(art, s, "cannot upload art");
+    if (!adopt(surf, s.fixed, true)) fail(art, s, "cannot convert art");
 }
 
 TextureCache::Source& TextureCache::source(const std::string& art) {
@@ -261,7 +478,7 @@ float TextureCache::aspect(const std::string& art) {
     return s.natW / s.natH;
 }
 
-const Texture* TextureCache::image(const std::string& art, float drawW, float drawH) {
+const Texture* TextureCache::imageRaster(const std::string& art, float drawW, float drawH) {
     Source& s = source(art);
     if (s.failed) return nullptr;
     if (!s.svg) return &s.fixed;
@@ -287,13 +504,10 @@ const Texture* TextureCache::image(const std::string& art, float drawW, float dr
     }
     ++rasterised_;
     ArtEntry e;
-    e.t.w = surf->w;
-    e.t.h = surf->h;
     e.bytes = static_cast<std::size_t>(surf->w) * static_cast<std::size_t>(surf->h) * 4;
     e.lastFrame = frame_;
-    e.t.tex = upload(surf, &e.t.opaque);
-    if (!e.t.tex) {
-        fail(art, s, "cannot upload art");
+    if (!adopt(surf, e.t, true)) {
+        fail(art, s, "cannot convert art");
         return nullptr;
     }
     artBytes_ += e.bytes;
@@ -310,13 +524,13 @@ void TextureCache::trimArt() {
             if (it->second.lastFrame < frame_ && (oldest == art_.end() || it->second.lastFrame < oldest->second.lastFrame))
                 oldest = it;
         if (oldest == art_.end()) return;
-        SDL_DestroyTexture(oldest->second.t.tex);
+        release(oldest->second.t);
         artBytes_ -= oldest->second.bytes;
         art_.erase(oldest);
     }
 }
 
-const Texture* TextureCache::text(const std::string& utf8, bool bold, float fontPx) {
+const Texture* TextureCache::textRaster(const std::string& utf8, bool bold, float fontPx) {
     if (utf8.empty() || fontPx < 1) return nullptr;
     const int px = textBucket(fontPx);
     std::string key = std::to_string(px);
@@ -340,12 +554,9 @@ const Texture* TextureCache::text(const std::string& utf8, bool bold, float font
     if (!surf) return nullptr;
     ++rasterised_;
     TextEntry e;
-    e.t.w = surf->w;
-    e.t.h = surf->h;
-    e.t.px = static_cast<float>(px);
     e.bytes = static_cast<std::size_t>(surf->w) * static_cast<std::size_t>(surf->h) * 4;
-    e.t.tex = upload(surf);
-    if (!e.t.tex) return nullptr;
+    if (!adopt(surf, e.t, false)) return nullptr;
+    e.t.px = static_cast<float>(px);
     textOrder_.push_front(key);
     e.pos = textOrder_.begin();
     textBytes_ += e.bytes;
@@ -359,14 +570,14 @@ void TextureCache::trimText() {
         auto it = text_.find(textOrder_.back());
         textOrder_.pop_back();
         if (it == text_.end()) continue;
-        SDL_DestroyTexture(it->second.t.tex);
+        release(it->second.t);
         textBytes_ -= it->second.bytes;
         text_.erase(it);
     }
 }
 
-const Texture* TextureCache::placeholder() {
-    if (placeholder_.tex) return &placeholder_;
+const Texture* TextureCache::placeholderRaster() {
+    if (placeholder_.surf) return &placeholder_;
     constexpr int n = 64;
     constexpr float radius = 14, inset = 2;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, n, n, 32, SDL_PIXELFORMAT_RGBA32);
@@ -385,9 +596,7 @@ const Texture* TextureCache::placeholder() {
             p[2] = 240;
             p[3] = static_cast<Uint8>(std::lround(150 * cover));
         }
-    placeholder_.w = placeholder_.h = n;
-    placeholder_.tex = upload(s);
-    return placeholder_.tex ? &placeholder_ : nullptr;
+    return adopt(s, placeholder_, false) ? &placeholder_ : nullptr;
 }
 
 }  // namespace tr
