@@ -1,0 +1,129 @@
+// Room layouts a child can read, for every choice of start anchors: the rules of LayoutRules.h, on every
+// room, for seeds until each start anchor has been built.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "room/LayoutRules.h"
+
+using namespace tr;
+using namespace tr::test;
+
+namespace {
+
+std::string describe(const Finding& f) {
+    std::string seeds;
+    for (unsigned s : f.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
+    return "room " + std::to_string(f.room) + " " + f.key + " on " + f.anchor + ": " + f.rule + ": " + f.detail + " (seeds " + seeds + ")";
+}
+
+GameObject* anchorOf(TestGame& g, int room, const std::string& name) {
+    return g.find("ImageBG/Room" + std::to_string(room) + "/" + name);
+}
+
+}  // namespace
+
+class RoomLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(RoomLayout, KeepsTheRulesForEveryStartAnchor) {
+    RoomRules r(GetParam());
+    r.checkAllSeeds();
+    EXPECT_TRUE(r.unbuilt().empty()) << r.unbuilt().size() << " start anchors never drawn in " << r.seedsRun() << " seeds";
+    for (const Finding& f : r.findings()) ADD_FAILURE() << describe(f);
+}
+
+// Rooms join the checked list as their layouts are fixed; the others run with --gtest_also_run_disabled_tests.
+auto roomName = [](const ::testing::TestParamInfo<int>& i) { return "Room" + std::to_string(i.param); };
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomLayout, ::testing::Values(1), roomName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, RoomLayout, ::testing::Values(2, 3, 4, 5, 6, 7, 8), roomName);
+
+// The rules see the faults they are for: each case breaks room 1 in one way.
+TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
+    struct Case {
+        const char* what;
+        std::function<void(TestGame&)> tamper;
+        const char* key;
+        const char* rule;
+    };
+    auto moveItem = [](const char* key, auto where) {
+        return [=](TestGame& g) {
+            GameObject* o = itemOf(g, 1, key);
+            ASSERT_NE(o, nullptr) << key;
+            o->setPosition(where(g));
+        };
+    };
+    const Case cases[] = {
+        {"candle under the pause button", moveItem("Candle", [](TestGame& g) {
+             GameObject* b = g.find("Canvas/TopBar/BtnPause");
+             return b->position();
+         }),
+         "Candle", "under-ui"},
+        {"dirt under the bin", moveItem("Dirt*2", [](TestGame& g) { return g.find("Canvas/Bin")->position(); }), "Dirt*2", "under-ui"},
+        {"candle behind a sock", moveItem("Candle", [](TestGame& g) { return itemOf(g, 1, "Sock1")->position(); }), "Candle",
+         "touch-share"},
+        {"stain under the drawer", moveItem("Stain*2", [](TestGame& g) { return itemOf(g, 1, "Drawer")->position(); }), "Stain*2",
+         "dirt-visible"},
+        {"a tiny candle",
+         [](TestGame& g) {
+             GameObject* o = itemOf(g, 1, "Candle");
+             o->setLocalScale(o->localScale() * 0.5f);
+         },
+         "Candle", "grab-size"},
+        {"the candle's place on a picture",
+         [](TestGame& g) { anchorOf(g, 1, "E8")->setPosition(itemOf(g, 1, "Picture2")->position()); }, "Picture2", "placed-hides"},
+    };
+    for (const Case& c : cases) {
+        RoomRules r(1);
+        r.tamper = c.tamper;
+        r.checkStart(1);
+        r.checkPlacing(1, false);
+        bool seen = false;
+        for (const Finding& f : r.findings()) seen |= f.key == c.key && f.rule == c.rule;
+        EXPECT_TRUE(seen) << c.what;
+    }
+}
+
+// With TIDYROOMS_LAYOUT_REPORT naming a file, writes every room's findings there as markdown for the
+// people drawing the rooms.
+TEST(RoomLayoutReport, WritesEveryRoomsFindingsWhenAsked) {
+    const char* path = std::getenv("TIDYROOMS_LAYOUT_REPORT");
+    if (!path || !*path) GTEST_SKIP() << "set TIDYROOMS_LAYOUT_REPORT to a file name to write the report";
+    std::ofstream out(path);
+    ASSERT_TRUE(out) << path;
+    out << "# Room layout report\n\n"
+           "Written by the layout test (`TIDYROOMS_LAYOUT_REPORT=FILE build-ci/tidyrooms_tests "
+           "--gtest_filter=RoomLayoutReport.*`). Rules, checked on the built scene for every start anchor:\n\n"
+           "- **under-ui**: no touch area (collider) and no dirt picture under the top bar's counter, clock and "
+           "buttons (and the menu that opens from them), the tool slots or the bin (each grown by 10 px);\n"
+           "- **dirt-visible**: at the start every dirt mark shows at least 60 % of its painted pixels;\n"
+           "- **touch-share**: at the start every item a child taps or grabs gets at least 60 % of the presses on its "
+           "touch area (topmost receiver by sorting);\n"
+           "- **grab-size**: every item that is dragged is at least 100 px on its shorter side at 1920 x 1080, both "
+           "its painted picture and its touch area;\n"
+           "- **placed-hides**: a placed item (or its tidy look) hides at most 25 % of the painted pixels of an item "
+           "still to do (placed in row order and in reverse order).\n\n"
+           "\"by how much\" is how far the item is from the rule's limit.\n\n";
+    for (int room = 1; room <= 8; ++room) {
+        RoomRules r(room);
+        r.checkAllSeeds();
+        const auto fs = r.findings();
+        out << "## Room " << room << "\n\n"
+            << r.seedsRun() << " seeds; " << (fs.empty() ? "all rules hold." : std::to_string(fs.size()) + " findings.") << "\n\n";
+        if (!r.unbuilt().empty()) {
+            out << "Start anchors never drawn:";
+            for (const auto& u : r.unbuilt()) out << " " << u;
+            out << "\n\n";
+        }
+        if (fs.empty()) continue;
+        out << "| item | start anchor | rule | what | by how much | seeds |\n|---|---|---|---|---|---|\n";
+        for (const Finding& f : fs) {
+            std::string seeds;
+            for (unsigned s : f.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
+            const bool isPx = f.rule == "grab-size";
+            out << "| " << f.key << " | " << f.anchor << " | " << f.rule << " | " << f.detail << " | "
+                << (isPx ? px(f.amount) : pct(f.amount)) << " | " << seeds << " |\n";
+        }
+        out << "\n";
+    }
+}
