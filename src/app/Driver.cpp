@@ -92,6 +92,7 @@ json classState(World& w) {
 
 Driver::Driver(const DriverOptions& o) : opts_(o) {
     game_ = std::make_unique<Game>(o.game);
+    if (!game_->prefsError.empty()) throw std::runtime_error(game_->prefsError);
     World& w = game_->world;
     if (o.window) {
         SdlOptions so;

@@ -84,7 +84,13 @@ Game::Game(const GameOptions& o)
       world(prefs, device, resources),
       firstScene(o.firstScene) {
     registerAllComponents();
-    prefsNote = prefs.load();
+    // One process per settings file: two writers would undo each other's progress.
+    if (!prefs.lock(prefsError)) {
+        prefs.setPath("");
+    } else {
+        prefsNote = prefs.load();
+        prefsError = prefs.refused();
+    }
     GameData::store = &prefs;
 }
 

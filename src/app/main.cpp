@@ -100,6 +100,10 @@ int runGame(const Cli& cli) {
         return 3;
     }
     Game game(cli.game);
+    if (!game.prefsError.empty()) {
+        std::cerr << "tidyrooms: " << game.prefsError << "\n";
+        return 2;
+    }
     World& w = game.world;
     std::unique_ptr<Window> window;
     std::unique_ptr<AudioDevice> audio;

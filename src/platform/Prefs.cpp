@@ -8,10 +8,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -50,11 +53,9 @@ std::string fromHex(const std::string& h) {
     for (std::size_t i = 0; i < h.size(); i += 2) out += static_cast<char>(nib(h[i]) * 16 + nib(h[i + 1]));
     return out;
 }
-int intValue(const nlohmann::json& v, const std::string& key) {
-    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= 2147483647u
-                                             : v.get<std::int64_t>() >= -2147483648LL && v.get<std::int64_t>() <= 2147483647LL;
-    if (!fits) throw std::runtime_error("holds a number too large for a setting under \"" + key + "\"");
-    return static_cast<int>(v.get<std::int64_t>());
+bool fitsInt(const nlohmann::json& v) {
+    return v.is_number_unsigned() ? v.get<std::uint64_t>() <= 2147483647u
+                                  : v.get<std::int64_t>() >= -2147483648LL && v.get<std::int64_t>() <= 2147483647LL;
 }
 }  // namespace
 
@@ -69,61 +70,166 @@ std::string Prefs::defaultPath() {
     return base + "/tidyrooms/settings.json";
 }
 
+namespace {
+// Follows a chain of symbolic links to the file they name, so that saves replace the target and keep the link.
+std::string resolveLinks(const std::string& path) {
+    fs::path p(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        const fs::path t = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = t.is_absolute() ? t : p.parent_path() / t;
+    }
+    return p.string();
+}
+
+// A copy of the file beside it that never overwrites an earlier one: "settings.json.damaged-<time>[-n]".
+std::string asideName(const std::string& file) {
+    std::error_code ec;
+    const auto stamp = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::string aside = file + ".damaged-" + std::to_string(stamp);
+    for (int i = 1; fs::exists(fs::symlink_status(aside, ec)); ++i)
+        aside = file + ".damaged-" + std::to_string(stamp) + "-" + std::to_string(i);
+    return aside;
+}
+
+std::string kindOf(const nlohmann::json& v) {
+    if (v.is_number_float()) return "a fraction (" + v.dump() + ")";
+    if (v.is_boolean()) return "a yes/no value";
+    if (v.is_null()) return "nothing (null)";
+    if (v.is_array()) return "a list";
+    if (v.is_object()) return "a group of values";
+    return "a number too large";
+}
+}  // namespace
+
+Prefs::~Prefs() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+bool Prefs::lock(std::string& error) {
+    if (path_.empty() || lockFd_ >= 0) return true;
+    const std::string target = resolveLinks(path_);
+    std::error_code ec;
+    const fs::path t(target);
+    if (t.has_parent_path()) fs::create_directories(t.parent_path(), ec);
+    const std::string lockFile = target + ".lock";
+    const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        error = "cannot lock the settings file " + path_ + " (" + lockFile + ": " + std::strerror(errno) + ")";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        error = e == EWOULDBLOCK ? "the game is already running with the settings file " + path_ +
+                                       "; close it first, or give this one its own file with --prefs"
+                                 : "cannot lock the settings file " + path_ + ": " + std::strerror(e);
+        return false;
+    }
+    lockFd_ = fd;
+    return true;
+}
+
 std::string Prefs::load() {
     values_.clear();
     dirty_ = false;
+    refused_.clear();
     if (path_.empty()) return "";
+    const std::string target = resolveLinks(path_);
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return "";
-    std::string reason;
-    try {
-        std::ifstream in(path_, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot be read");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const auto j = nlohmann::json::parse(ss.str());
-        if (!j.is_object()) throw std::runtime_error("is not a settings object");
-        const auto& v = j.contains("values") ? j["values"] : j;
-        if (!v.is_object()) throw std::runtime_error("has no values");
-        for (auto& [k, val] : v.items()) {
-            if (val.is_number_integer())
-                values_[k] = intValue(val, k);
-            else if (val.is_string())
-                values_[k] = val.get<std::string>();
-            else
-                throw std::runtime_error("holds a value of an unknown kind under \"" + k + "\"");
-        }
-        if (j.contains("raw")) {
-            const auto& raw = j["raw"];
-            if (!raw.is_object()) throw std::runtime_error("holds a damaged raw entry");
-            for (auto& [hk, val] : raw.items()) {
-                const std::string k = fromHex(hk);
-                if (val.is_number_integer())
-                    values_[k] = intValue(val, hk);
-                else if (val.is_string())
-                    values_[k] = fromHex(val.get<std::string>());
-                else
-                    throw std::runtime_error("holds a damaged raw entry");
-            }
-        }
-        return "";
-    } catch (const std::exception& e) {
-        reason = e.what();
+    if (!fs::exists(fs::symlink_status(target, ec))) return "";
+    // Never block on a pipe or a device: open without waiting, then look at what it is.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const char* what = S_ISFIFO(st.st_mode) ? "a pipe" : S_ISDIR(st.st_mode) ? "a folder" : S_ISSOCK(st.st_mode) ? "a socket" : "a device";
+        refused_ = "the settings file " + path_ + " is " + what + ", not a plain file; remove it or choose another with --prefs";
+        Log::warn("settings: " + refused_);
+        return refused_;
     }
-    values_.clear();
-    // Keep the damaged file for the player (or a parent) to recover; never overwrite an earlier one.
-    const auto stamp = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::string aside = path_ + ".damaged-" + std::to_string(stamp);
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = path_ + ".damaged-" + std::to_string(stamp) + "-" + std::to_string(i);
-    fs::rename(path_, aside, ec);
-    const std::string line = "settings: " + path_ + " is damaged (" + reason + "); kept it as " + aside +
-                             " and started with default settings";
+    std::string text, reason;
+    if (fd < 0) {
+        reason = std::string("cannot be read: ") + std::strerror(errno);
+    } else {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                reason = std::string("cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+    }
+    // Values of the wrong kind are dropped one by one; only a file that cannot be read as a whole is set aside.
+    std::vector<std::string> dropped;
+    if (reason.empty()) try {
+            const auto j = nlohmann::json::parse(text);
+            if (!j.is_object()) throw std::runtime_error("is not a settings object");
+            const auto& v = j.contains("values") ? j["values"] : j;
+            if (!v.is_object()) throw std::runtime_error("has no values");
+            for (auto& [k, val] : v.items()) {
+                if (val.is_number_integer() && fitsInt(val))
+                    values_[k] = static_cast<int>(val.get<std::int64_t>());
+                else if (val.is_string())
+                    values_[k] = val.get<std::string>();
+                else if (&v != &j || (k != "format" && k != "raw"))
+                    dropped.push_back("\"" + k + "\" holds " + kindOf(val));
+            }
+            if (j.contains("raw")) {
+                const auto& raw = j["raw"];
+                if (!raw.is_object()) {
+                    dropped.push_back("the raw entries are damaged");
+                } else {
+                    for (auto& [hk, val] : raw.items()) {
+                        try {
+                            const std::string k = fromHex(hk);
+                            if (val.is_number_integer() && fitsInt(val))
+                                values_[k] = static_cast<int>(val.get<std::int64_t>());
+                            else if (val.is_string())
+                                values_[k] = fromHex(val.get<std::string>());
+                            else
+                                throw std::runtime_error("");
+                        } catch (const std::exception&) {
+                            dropped.push_back("the raw entry " + hk.substr(0, 40) + " is damaged");
+                        }
+                    }
+                }
+            }
+        } catch (const std::exception& e) {
+            reason = e.what();
+            if (const auto* pe = dynamic_cast<const nlohmann::json::parse_error*>(&e))
+                reason = "is not readable settings text (byte " + std::to_string(pe->byte) + ")";
+        }
+    if (reason.empty() && dropped.empty()) return "";
+    std::string line;
+    if (!reason.empty()) {
+        values_.clear();
+        // Keep the damaged file for the player (or a parent) to recover; never overwrite an earlier one.
+        const std::string aside = asideName(target);
+        fs::rename(target, aside, ec);
+        line = "settings: " + path_ + " is damaged (" + reason + "); kept it as " + aside + " and started with default settings";
+    } else {
+        // The rest is good: keep it, and keep a copy of the file as it was for whoever wants the dropped values.
+        const std::string aside = asideName(target);
+        fs::copy_file(target, aside, ec);
+        std::string what;
+        for (const auto& d : dropped) what += (what.empty() ? "" : "; ") + d;
+        line = "settings: " + path_ + ": " + what + "; dropped " + (dropped.size() == 1 ? "that value" : "those values") +
+               ", kept the rest" + (ec ? std::string() : " and a copy of the file as " + aside);
+        dirty_ = true;
+    }
     Log::warn(line);
     return line;
 }
 
 bool Prefs::save() {
-    if (path_.empty()) {
+    if (path_.empty() || !refused_.empty()) {
         dirty_ = false;
         return false;
     }
@@ -146,32 +252,45 @@ bool Prefs::save() {
     if (!raw.empty()) doc["raw"] = raw;
     const std::string text = doc.dump(2) + "\n";
     std::error_code ec;
-    const fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const std::string tmp = path_ + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A link keeps pointing at the settings: the target is what gets replaced.
+    const std::string target = resolveLinks(path_);
+    const fs::path tp(target);
+    if (tp.has_parent_path()) fs::create_directories(tp.parent_path(), ec);
+    // Each writer its own temporary file, so that two writers never write into one.
+    static std::atomic<unsigned> serial{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         Log::write("settings: cannot write " + tmp + ": " + std::strerror(errno));
         return false;
     }
     std::size_t off = 0;
     bool ok = true;
+    int err = 0;
     while (off < text.size()) {
         const ssize_t n = ::write(fd, text.data() + off, text.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
             ok = false;
+            err = errno;
             break;
         }
         off += static_cast<std::size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        Log::write("settings: cannot save " + path_ + ": " + std::strerror(errno));
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        Log::write("settings: cannot save " + path_ + ": " + std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
     }
+    ++saves_;
     dirty_ = false;
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store: integers and strings by key, one human-readable JSON file.
 //
-// Writes are atomic (temporary file, flushed to disk, renamed over the old one). A damaged or unreadable file
+// Writes are atomic (a temporary file of this writer's own, flushed to disk, renamed over the old one; a
+// symbolic link is written through to its target). A damaged or unreadable file
 // is moved aside under a new name and the game starts with defaults; nothing is thrown away silently.
 
 #include <map>
@@ -15,10 +16,21 @@ class Prefs {
 public:
     Prefs() = default;  // in memory only until a path is set
     explicit Prefs(std::string path);
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
 
-    // Loads the file; on damage keeps it aside and starts empty. Returns the log line it wrote, if any.
+    // Claims the file for this process (a lock beside it, released at exit, also on a crash). False with a
+    // message when another process holds it.
+    bool lock(std::string& error);
+
+    // Loads the file. A file that cannot be read as a whole is kept aside and the store starts empty; single
+    // values of the wrong kind are dropped and a copy of the file is kept. Returns the log line it wrote, if any.
     std::string load();
+    // Set by load when the path is not a plain file (a pipe, a folder, a device): nothing is read or written.
+    const std::string& refused() const { return refused_; }
     bool save();  // true when written
+    int saveCount() const { return saves_; }
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
 
@@ -42,6 +54,9 @@ private:
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    std::string refused_;
+    int lockFd_ = -1;
+    int saves_ = 0;
 };
 
 }  // namespace tr

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/Prefs.h"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -38,11 +41,13 @@ protected:
 
     std::string prefs() const { return (dir_ / "settings.json").string(); }
 
-    Output run(const std::string& commands) {
+    // Runs the program with `args` (the driver on this test's settings file when empty), `commands` on its input.
+    Output run(const std::string& commands, const std::string& args = "") {
         const fs::path in = dir_ / "commands.txt", err = dir_ / "stderr.txt";
         std::ofstream(in) << commands;
-        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(TIDYROOMS_BIN) +
-                                "' --driver --prefs '" + prefs() + "' < '" + in.string() + "' 2> '" + err.string() + "'";
+        const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(TIDYROOMS_BIN) + "' " +
+                                (args.empty() ? "--driver --prefs '" + prefs() + "'" : args) + " < '" + in.string() +
+                                "' 2> '" + err.string() + "'";
         Output r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) {
@@ -185,4 +190,31 @@ TEST_F(Driver, TapAndFindByPath) {
     bool click = false;
     for (const auto& s : a[5]["sounds"]) click = click || s == "buttonClick";
     EXPECT_TRUE(click);
+}
+
+TEST_F(Driver, ASecondGameOnOneSettingsFileSaysSoAndLeavesTheFirstAlone) {
+    tr::Prefs running(prefs());  // stands for the first game: it holds the file
+    std::string why;
+    ASSERT_TRUE(running.lock(why)) << why;
+    running.SetInt("LastLevel", 5);
+    ASSERT_TRUE(running.save());
+    for (const std::string& args : {"--headless --after 0.5 --prefs '" + prefs() + "'", "--driver --prefs '" + prefs() + "'"}) {
+        const Output r = run("pref-int LastLevel 1\nquit\n", args);
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) != 0) << args;
+        EXPECT_NE((r.err + (r.out.empty() ? "" : r.out[0])).find("already running"), std::string::npos) << r.err;
+    }
+    tr::Prefs check(prefs());
+    check.load();
+    EXPECT_EQ(check.GetInt("LastLevel"), 5);
+    // The driver with a file of its own is not held up.
+    const Output own = run("snapshot\nquit\n", "--driver --prefs '" + (dir_ / "own.json").string() + "'");
+    EXPECT_TRUE(WIFEXITED(own.status) && WEXITSTATUS(own.status) == 0) << own.err;
+}
+
+TEST_F(Driver, ASettingsPipeIsRefusedAtOnce) {
+    const std::string pipe = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const Output r = run("", "--headless --after 0.5 --prefs '" + pipe + "'");
+    EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2);
+    EXPECT_NE(r.err.find("is a pipe, not a plain file"), std::string::npos) << r.err;
 }

@@ -1,12 +1,15 @@
 // The settings store: values round-trip through the file, saves are atomic, damaged files are kept aside.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,14 +186,8 @@ TEST_F(PrefsFile, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
         {"garbage", "this is not a settings file \x01\x02"},
         {"empty file", ""},
         {"truncated", R"({"format": "tidyrooms-settings-1", "values": {"Coin ammount": 12, "TUT)"},
-        {"a float", R"({"values": {"Coin ammount": 1.5}})"},
-        {"a bool", R"({"values": {"TUTORIAL": true}})"},
-        {"a list", R"({"values": {"TUTORIAL": [1]}})"},
-        {"a null", R"({"values": {"TUTORIAL": null}})"},
-        {"too large", R"({"values": {"Coin ammount": 99999999999}})"},
         {"values not an object", R"({"values": 3})"},
         {"not an object", "[1, 2, 3]"},
-        {"bad raw entry", R"({"values": {}, "raw": {"zz": 1}})"},
     };
     for (const auto& [what, bytes] : cases) {
         for (auto& f : filesInDir()) fs::remove(f);
@@ -216,6 +213,142 @@ TEST_F(PrefsFile, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(q.load(), "") << what;
         EXPECT_EQ(q.GetInt("TUTORIAL"), 1) << what;
     }
+}
+
+// One value of the wrong kind loses that value only; the file as it was is copied aside for recovery.
+TEST_F(PrefsFile, AValueOfTheWrongKindIsDroppedAndTheRestKept) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"LastLevel", R"({"values": {"LastLevel": 1.0, "TUTORIAL": 1, "VremeQuit": "x"}})"},
+        {"Coin ammount", R"({"values": {"Coin ammount": 1.5, "TUTORIAL": 1, "VremeQuit": "x"}})"},
+        {"SoundOn", R"({"values": {"TUTORIAL": 1, "SoundOn": true, "VremeQuit": "x"}})"},
+        {"noAds", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "noAds": [1]}})"},
+        {"adCount", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "adCount": null}})"},
+        {"LevelReward", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "LevelReward": 99999999999}})"},
+        {"zz", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x"}, "raw": {"zz": 1}})"},
+    };
+    for (const auto& [bad, bytes] : cases) {
+        for (auto& f : filesInDir()) fs::remove(f);
+        write(bytes);
+        Prefs p(file);
+        const std::string line = p.load();
+        EXPECT_EQ(p.values().size(), 2u) << bad;
+        EXPECT_EQ(p.GetInt("TUTORIAL"), 1) << bad;
+        EXPECT_EQ(p.GetString("VremeQuit"), "x") << bad;
+        EXPECT_NE(line.find(file), std::string::npos) << line;
+        EXPECT_NE(line.find(bad), std::string::npos) << line;
+        EXPECT_EQ(Log::drain(), (std::vector<std::string>{line})) << bad;
+        const auto left = filesInDir();
+        ASSERT_EQ(left.size(), 2u) << bad;
+        EXPECT_EQ(read(file), bytes) << bad << ": untouched until the next save";
+        const fs::path copy = left[0] == fs::path(file) ? left[1] : left[0];
+        EXPECT_EQ(read(copy), bytes) << bad;
+        EXPECT_NE(line.find(copy.string()), std::string::npos) << line;
+        EXPECT_TRUE(p.dirty()) << bad;
+        ASSERT_TRUE(p.save());
+        Prefs q(file);
+        EXPECT_EQ(q.load(), "") << bad;
+        EXPECT_EQ(q.GetInt("TUTORIAL"), 1) << bad;
+        EXPECT_EQ(read(copy), bytes) << bad << ": the copy keeps the dropped value";
+    }
+}
+
+TEST_F(PrefsFile, APipeAFolderOrADeviceIsRefusedWithoutWaiting) {
+    const std::string pipe = (dir / "pipe.json").string(), folder = (dir / "folder.json").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {pipe, "a pipe"}, {folder, "a folder"}, {"/dev/null", "a device"}};
+    for (const auto& [path, what] : cases) {
+        Prefs p(path);
+        const std::string line = p.load();  // a pipe with no writer would block an ordinary open for ever
+        EXPECT_EQ(p.refused(), line);
+        EXPECT_NE(line.find(path), std::string::npos) << line;
+        EXPECT_NE(line.find(what), std::string::npos) << line;
+        p.SetInt("TUTORIAL", 1);
+        EXPECT_FALSE(p.save()) << path;
+        Log::drain();
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(PrefsFile, ALinkedSettingsFileIsWrittenThroughToItsTarget) {
+    fs::create_directories(dir / "real");
+    const fs::path target = dir / "real" / "mine.json", link = dir / "settings.json", hop = dir / "hop.json";
+    fs::create_symlink("real/mine.json", hop);  // relative, and two links deep
+    fs::create_symlink(hop, link);
+    for (int round = 1; round <= 2; ++round) {
+        Prefs p(link.string());
+        EXPECT_EQ(p.load(), "");
+        EXPECT_EQ(p.GetInt("LastLevel"), round == 1 ? 0 : 4);
+        p.SetInt("LastLevel", 4);
+        ASSERT_TRUE(p.save());
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_symlink(hop));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_NE(read(target).find("\"LastLevel\": 4"), std::string::npos);
+    }
+    // Damage is set aside beside the target, and the links stay.
+    std::ofstream(target) << "{";
+    Prefs d(link.string());
+    EXPECT_NE(d.load().find("damaged"), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    Log::drain();
+}
+
+TEST_F(PrefsFile, OneProcessHoldsTheFileAtATime) {
+    auto first = std::make_unique<Prefs>(file);
+    Prefs second(file);
+    std::string why;
+    ASSERT_TRUE(first->lock(why)) << why;
+    EXPECT_FALSE(second.lock(why));
+    EXPECT_NE(why.find("already running"), std::string::npos) << why;
+    EXPECT_NE(why.find(file), std::string::npos) << why;
+    {
+        Prefs other((dir / "other.json").string());
+        EXPECT_TRUE(other.lock(why)) << why;  // another file is another game
+    }
+    first.reset();  // the game ends (or dies: the system drops the lock with the process)
+    Prefs third(file);
+    EXPECT_TRUE(third.lock(why)) << why;
+}
+
+// Two writers on one file (each with its own temporary file) never fail a save or leave a torn file.
+TEST_F(PrefsFile, TwoWritersNeverTearTheFile) {
+    std::vector<pid_t> kids;
+    for (int w = 0; w < 2; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::setToStderr(false);
+            Prefs p(file);
+            int failed = 0;
+            for (int i = 0; i < 150; ++i) {
+                p.SetInt("writer" + std::to_string(w), i);
+                p.SetString("pad", std::string(4000, static_cast<char>('a' + w)));
+                failed += !p.save();
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        kids.push_back(pid);
+    }
+    int reads = 0;
+    bool running = true;
+    while (running) {
+        running = false;
+        for (pid_t k : kids) running = running || ::waitpid(k, nullptr, WNOHANG) == 0;
+        Prefs r(file);
+        EXPECT_EQ(r.load(), "") << "torn after " << reads << " reads";
+        ++reads;
+        if (!Log::drain().empty()) break;
+    }
+    for (pid_t k : kids) {
+        int st = 0;
+        ::waitpid(k, &st, 0);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "a save failed";
+    }
+    EXPECT_EQ(filesInDir().size(), 1u);
 }
 
 TEST_F(PrefsFile, RepeatedDamageNeverOverwritesAnEarlierCopy) {
