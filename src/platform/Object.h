@@ -117,6 +117,7 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
     virtual void OnSceneLoaded(const std::string& /*scene*/) {}
+    virtual void OnSceneLoadFailed(const std::string& /*scene*/) {}  // this scene stays
 
     // False for the engine's own drawing and state components: they have no per-frame or after-all steps, so
     // the frame loop need not visit them.

@@ -84,6 +84,15 @@ const nlohmann::json& Resources::sceneJson(const std::string& name) {
 std::shared_ptr<const Animator::Controller> Resources::animator(const std::string& relative) {
     if (auto it = animators_.find(relative); it != animators_.end()) return it->second;
     const nlohmann::json& j = fileJson(relative);
+    try {
+        return readAnimator(relative, j);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error("damaged animation file " + relative + ": " + e.what());
+    }
+}
+
+std::shared_ptr<const Animator::Controller> Resources::readAnimator(const std::string& relative, const nlohmann::json& j) {
+    if (!j.is_object()) throw std::runtime_error("damaged animation file " + relative + ": not an object");
     auto c = std::make_shared<Animator::Controller>();
     c->defaultState = j.value("default", "Idle");
     const nlohmann::json states = j.value("states", nlohmann::json::object());
@@ -98,7 +107,7 @@ std::shared_ptr<const Animator::Controller> Resources::animator(const std::strin
             t.path = tj.value("path", "");
             t.prop = tj.value("prop", "");
             const nlohmann::json keys = tj.value("keys", nlohmann::json::array());
-            for (const auto& k : keys) t.keys.push_back({k[0].get<float>(), k[1].get<float>()});
+            for (const auto& k : keys) t.keys.push_back({k.at(0).get<float>(), k.at(1).get<float>()});
             s.tracks.push_back(std::move(t));
         }
         const nlohmann::json events = sj.value("events", nlohmann::json::array());
@@ -192,9 +201,14 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
         for (const auto& ch : list) build(ch, &o);
     };
     if (auto it = d.find("include"); it != d.end()) {
-        const nlohmann::json& inc = world_.resources().fileJson(it->get<std::string>());
-        const nlohmann::json kids = inc.value("children", nlohmann::json::array());
-        buildChildren(kids);
+        const std::string file = it->get<std::string>();
+        const nlohmann::json& inc = world_.resources().fileJson(file);
+        try {
+            const nlohmann::json kids = inc.value("children", nlohmann::json::array());
+            buildChildren(kids);
+        } catch (const nlohmann::json::exception& e) {
+            throw std::runtime_error("damaged resource file " + file + ": " + e.what());
+        }
     }
     if (auto it = d.find("children"); it != d.end()) buildChildren(*it);
     // Inactive last, so that the subtree is complete before it is switched off.

@@ -38,6 +38,7 @@ public:
 
 private:
     const nlohmann::json* tryTemplate(const std::string& path);
+    std::shared_ptr<const Animator::Controller> readAnimator(const std::string& relative, const nlohmann::json& j);
     std::map<std::string, nlohmann::json> files_;
     std::map<std::string, bool> missing_;
     std::map<std::string, std::shared_ptr<const Animator::Controller>> animators_;

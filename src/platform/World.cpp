@@ -242,10 +242,43 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::loadSceneNow(const std::string& name) {
+    try {
+        replaceScene(name);
+    } catch (const std::exception& e) {
+        Log::write("cannot load scene " + name + ": " + e.what());
+        // The old scene stays; whatever it held back for the load (a blocker, a pressed button) lets go.
+        for (Component* c : liveComponents())
+            if (!c->destroyed_) guarded(c, "OnSceneLoadFailed", [&] { c->OnSceneLoadFailed(name); });
+        throw;
+    }
+}
+
+void World::replaceScene(const std::string& name) {
     const nlohmann::json& desc = resources_.sceneJson(name);
+    // The new scene is built next to the old one, asleep; only a complete build replaces the old scene.
+    const std::size_t before = roots_.size();
+    SceneLoader loader(*this, nullptr);
+    try {
+        try {
+            if (desc.contains("objects"))
+                for (const auto& o : desc["objects"]) loader.build(o, nullptr);
+        } catch (const nlohmann::json::exception& e) {
+            throw std::runtime_error("damaged resource file scenes/" + name + ".json: " + e.what());
+        }
+    } catch (...) {
+        std::vector<std::unique_ptr<GameObject>> partial;
+        for (std::size_t i = before; i < roots_.size(); ++i) partial.push_back(std::move(roots_[i]));
+        roots_.resize(before);
+        for (auto& p : partial) {
+            p->markDestroyed();
+            destroyNow(std::move(p));
+        }
+        throw;
+    }
     // Everything not kept alive goes, with its end steps.
     std::vector<std::unique_ptr<GameObject>> keep, drop;
-    for (auto& r : roots_) (isKeptAlive(r.get()) ? keep : drop).push_back(std::move(r));
+    for (std::size_t i = 0; i < roots_.size(); ++i)
+        (i >= before || isKeptAlive(roots_[i].get()) ? keep : drop).push_back(std::move(roots_[i]));
     roots_ = std::move(keep);
     for (auto& d : drop) {
         d->markDestroyed();
@@ -256,9 +289,6 @@ void World::loadSceneNow(const std::string& name) {
     pressed_ = dragging_ = false;
     pressObj_ = clickObj_ = dragObj_ = hoverObj_ = ObjRef{};
     scene_ = name;
-    SceneLoader loader(*this, nullptr);
-    if (desc.contains("objects"))
-        for (const auto& o : desc["objects"]) loader.build(o, nullptr);
     loader.finish();
     // Notify after the load, to everything alive (kept objects included).
     for (Component* c : liveComponents())
@@ -304,8 +334,8 @@ void World::applyPendingScene() {
     pendingScene_.clear();
     try {
         loadSceneNow(next);
-    } catch (const std::exception& e) {
-        Log::write("cannot load scene " + next + ": " + e.what());
+    } catch (const std::exception&) {
+        // Logged by the load, and the old scene goes on.
     }
 }
 

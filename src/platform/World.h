@@ -79,6 +79,8 @@ public:
     // Throws when the scene does not exist.
     void LoadScene(const std::string& name);
     void LoadSceneAsync(const std::string& name) { LoadScene(name); }
+    // Builds the whole new scene first: when a file of it is missing or damaged, the old scene stays, one log
+    // line names the file, components hear OnSceneLoadFailed, and the error is thrown on.
     void loadSceneNow(const std::string& name);
     bool scenePending() const { return !pendingScene_.empty(); }
 
@@ -141,6 +143,7 @@ private:
     void runStarts();
     void flushDestroyed();
     void applyPendingScene();
+    void replaceScene(const std::string& name);
     void dispatchPointer(const PlatformEvent::Kind kind, float x, float y);
     GameObject* handlerFor(GameObject* o, PointerKind k) const;
     void deliver(GameObject* o, PointerKind k, const PointerEvent& e);

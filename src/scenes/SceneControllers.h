@@ -37,6 +37,7 @@ public:
     ObjRef BlockAll;
 
     void configure(const nlohmann::json& f, SceneLoader& l) override;
+    void OnSceneLoadFailed(const std::string&) override { setBlocking(false); }  // this screen stays: usable again
     void btnSoundClick();
     void ClickSound();
     void btnMoreGamesClick();

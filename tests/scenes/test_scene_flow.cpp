@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "TestGame.h"
 #include "platform/Components.h"
+#include "platform/Paths.h"
 #include "room/play/RoomScene.h"
 #include "scenes/EscapeButtonManager.h"
 #include "scenes/SceneControllers.h"
@@ -191,4 +196,59 @@ TEST(SceneFlow, KeptObjectsSurviveEveryLoad) {
         EXPECT_EQ(copies, 1) << name;
     }
     EXPECT_NE(SoundManager::Instance(g.world()), nullptr);
+}
+
+// One broken file of the next scene: the screen the player is on stays and works, and one log line says which
+// file is wrong and how.
+TEST(SceneFlow, ABrokenFileOfTheNextSceneLeavesTheCurrentOneWorking) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* file;
+        const char* bytes;  // nullptr: the file is missing
+        const char* why;
+        bool toHome;        // from the map back home, else into room 1
+    } cases[] = {
+        {"layouts/room3.json", nullptr, "missing", false},
+        {"layouts/room5.json", "{\"children\": [", "damaged", false},
+        {"anim/more_options.json", "{\"states\": {\"Idle\": {\"tracks\": [{\"keys\": [[0]]}]}}}", "damaged", false},
+        {"anim/daily_day.json", "{\"states\": {\"Idle\": {\"tracks\": [{\"keys\": [[\"a\", 1]]}]}}}", "damaged", true},
+    };
+    const std::string previous = assetRoot();
+    for (const auto& c : cases) {
+        const fs::path tmp = fs::temp_directory_path() / ("tidyrooms_broken_" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        fs::copy(previous, tmp, fs::copy_options::recursive);
+        if (c.bytes)
+            std::ofstream(tmp / c.file) << c.bytes;
+        else
+            fs::remove(tmp / c.file);
+        setAssetRoot(tmp.string());
+        {
+            TestGame g;
+            load(g, "Map");
+            g.log();
+            if (c.toHome) {
+                g.cmd("tap BtnBack");
+                g.advance(0.4);
+                g.cmd("tap Canvas/PopUps/PopUpAreYouSure/AnimationHolder/Body/BtnYes");
+                g.advance(1.0);
+            } else {
+                g.cmd("tap ButtonPlayRoom1");
+                g.advance(0.5);
+            }
+            EXPECT_EQ(g.world().sceneName(), "Map") << c.file;
+            ASSERT_NE(g.comp<MapScene>("Main Camera"), nullptr) << c.file;
+            int naming = 0;
+            for (const std::string& l : g.log())
+                naming += l.find(c.file) != std::string::npos && l.find(c.why) != std::string::npos;
+            EXPECT_EQ(naming, 1) << c.file;
+            // Still the map: not blocked, its buttons and the back key answer.
+            EXPECT_FALSE(blockAll(g)->blocksRaycasts) << c.file;
+            EXPECT_EQ(EscapeButtonManager::EscapeButonFunctionStack, (std::vector<std::string>{"btnBackClick"})) << c.file;
+            g.cmd("back");
+            EXPECT_TRUE(shown(g, "PopUpAreYouSure")) << c.file;
+        }
+        setAssetRoot(previous);
+        fs::remove_all(tmp);
+    }
 }

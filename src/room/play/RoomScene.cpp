@@ -151,6 +151,7 @@ void RoomScene::Start() {
     if (hintLayer) hintLayer->SetActive(true);
     ToolActionsLeft = {0, 0, 0};
     GameData::CurrentLevel = selectedRoom;
+    builtRoom = selectedRoom;
     GameData::TotalTasks = 0;
     GameData::CompletedTasks = 0;
     bPause = true;
@@ -373,6 +374,12 @@ Routine RoomScene::End() {
     } else if (mm) {
         mm->ShowPopUpMenu(PopUpWIN.get());
     }
+}
+
+// A room that could not be loaded leaves this one on screen: its buttons work again and it is still this room.
+void RoomScene::OnSceneLoadFailed(const std::string&) {
+    GameData::CurrentLevel = selectedRoom = builtRoom;
+    setBlockAll(false);
 }
 
 void RoomScene::interstitial() {

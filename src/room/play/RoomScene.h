@@ -41,12 +41,14 @@ public:
     std::int32_t videoBonusTime = 0;
     std::string menuWatchVideoName;
     float waitingTime = 0;
-    bool moreAppsOpen = false;  // the more-games pop-up holds play until it is closed
+    bool moreAppsOpen = false;
+    std::int32_t builtRoom = 1;  // the room on screen, while selectedRoom may already name the next  // the more-games pop-up holds play until it is closed
 
     const char* typeName() const override { return "RoomScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
     void Awake() override;
     void Start() override;
+    void OnSceneLoadFailed(const std::string& scene) override;
     const MessageTable* messages() const override;
 
     void CreateTools();
