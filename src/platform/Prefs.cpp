@@ -266,7 +266,7 @@ bool Prefs::save() {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        Log::write("settings: cannot write " + tmp + ": " + std::strerror(errno));
+        Log::warn("settings: cannot write " + tmp + ": " + std::strerror(errno));
         return false;
     }
     std::size_t off = 0;
@@ -286,7 +286,7 @@ bool Prefs::save() {
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
-        Log::write("settings: cannot save " + path_ + ": " + std::strerror(err));
+        Log::warn("settings: cannot save " + path_ + ": " + std::strerror(err));
         ::unlink(tmp.c_str());
         return false;
     }

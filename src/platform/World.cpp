@@ -245,7 +245,7 @@ void World::loadSceneNow(const std::string& name) {
     try {
         replaceScene(name);
     } catch (const std::exception& e) {
-        Log::write("cannot load scene " + name + ": " + e.what());
+        Log::warn("cannot load scene " + name + ": " + e.what());
         // The old scene stays; whatever it held back for the load (a blocker, a pressed button) lets go.
         for (Component* c : liveComponents())
             if (!c->destroyed_) guarded(c, "OnSceneLoadFailed", [&] { c->OnSceneLoadFailed(name); });
