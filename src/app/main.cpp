@@ -1,6 +1,7 @@
 // tidyrooms: the game, its screenshot mode and its automation driver.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -12,10 +13,14 @@
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "room/play/RoomScene.h"
+#include "state/GameData.h"
 
 using namespace tr;
 
 namespace {
+
+const auto g_started = std::chrono::steady_clock::now();
 
 std::atomic<bool> g_stop{false};
 extern "C" void onStopSignal(int) { g_stop = true; }
@@ -30,6 +35,8 @@ const char* kHelp =
     "  --log FILE          write the debug log to FILE (default: tidyrooms.log in the user's state folder)\n"
     "  --verbose           also print the debug log on the terminal\n"
     "  --scene NAME        first scene (default: Intro)\n"
+    "  --room N            start in room N (1 to 8)\n"
+    "  --first-frame-time  print how long after start the first frame was shown\n"
     "  --screenshot FILE   run for --after seconds, write that frame as PNG and exit\n"
     "  --after SECONDS     see --screenshot (default 3)\n"
     "  --headless          run without a window for --after seconds, then exit\n"
@@ -40,7 +47,8 @@ const char* kHelp =
 struct Cli {
     GameOptions game;
     int w = 1280, h = 720;
-    bool windowGiven = false, fullscreen = false, driver = false, headless = false, verbose = false;
+    bool windowGiven = false, fullscreen = false, driver = false, headless = false, verbose = false, firstFrameTime = false;
+    int room = 0;
     std::string screenshot, log;
     double after = 3;
     float fps = 60;
@@ -136,6 +144,10 @@ int runGame(const Cli& cli) {
         }
     }
     game.device.allowLaunch(!shot && !cli.headless);  // store links open only for a real player
+    if (cli.room > 0) {
+        GameData::CurrentLevel = cli.room;
+        RoomScene::selectedRoom = cli.room;
+    }
     game.start();
     const bool realTime = window && window->realTime();
     const double step = 1.0 / cli.fps;
@@ -171,6 +183,10 @@ int runGame(const Cli& cli) {
             last = now;
         }
         w.runFrame(dt);
+        if (cli.firstFrameTime && w.frameCount() == 1) {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_started).count();
+            std::cout << "first frame shown " << static_cast<long>(std::lround(ms)) << " ms after start" << std::endl;
+        }
         if ((shot || cli.headless) && w.unscaledTime() >= cli.after) break;
         // Progress reaches the disk within seconds even if the app is killed later.
         if (realTime && game.prefs.dirty() && std::chrono::steady_clock::now() - lastSave > std::chrono::seconds(5)) {
@@ -229,6 +245,17 @@ int main(int argc, char** argv) {
             if (!next(cli.log)) return usageError("--log needs a file");
         } else if (a == "--scene") {
             if (!next(cli.game.firstScene)) return usageError("--scene needs a name");
+        } else if (a == "--room") {
+            try {
+                if (!next(v)) throw 0;
+                cli.room = std::stoi(v);
+                if (cli.room < 1 || cli.room > 8) throw 0;
+            } catch (...) {
+                return usageError("--room needs a room number from 1 to 8");
+            }
+            cli.game.firstScene = "Room";
+        } else if (a == "--first-frame-time") {
+            cli.firstFrameTime = true;
         } else if (a == "--screenshot") {
             if (!next(cli.screenshot)) return usageError("--screenshot needs a file");
         } else if (a == "--after") {
