@@ -94,7 +94,13 @@ Driver::Driver(const DriverOptions& o) : opts_(o) {
     game_ = std::make_unique<Game>(o.game);
     if (!game_->prefsError.empty()) throw std::runtime_error(game_->prefsError);
     World& w = game_->world;
-    if (o.window) {
+    if (o.hostWindow) {
+        int ww = 0, wh = 0;
+        o.hostWindow->size(ww, wh);
+        w.setScreenSize(ww, wh);
+        w.setWindow(o.hostWindow);
+        w.setAudio(o.hostAudio);
+    } else if (o.window) {
         SdlOptions so;
         so.width = o.width;
         so.height = o.height;
@@ -124,9 +130,9 @@ Driver::~Driver() {
 
 void Driver::frame() {
     World& w = game_->world;
-    if (window_) {
+    if (Window* win = active()) {
         std::vector<PlatformEvent> evs;
-        window_->poll(evs);
+        win->poll(evs);
         for (const auto& e : evs) {
             if (e.kind == PlatformEvent::Kind::Resized) w.setScreenSize(e.w, e.h);
             if (e.kind == PlatformEvent::Kind::Back) w.pressBack();
@@ -239,7 +245,7 @@ json Driver::snapshot() {
 }
 
 bool Driver::screenshot(const std::string& path, std::string& error) {
-    if (window_) return window_->screenshot(path, error);
+    if (Window* win = active()) return win->screenshot(path, error);
     if (!offscreen_) {
         SdlOptions so;
         so.offscreen = true;

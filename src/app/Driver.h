@@ -15,6 +15,9 @@ struct DriverOptions {
     float fps = 60;
     bool window = false;  // drive the real window
     int width = 1920, height = 1080;
+    // Back ends the host already has (the browser page's); used instead of opening SDL ones, not owned.
+    Window* hostWindow = nullptr;
+    AudioDevice* hostAudio = nullptr;
 };
 
 class Driver {
@@ -37,6 +40,7 @@ private:
     bool screenshot(const std::string& path, std::string& error);
     DriverOptions opts_;
     std::unique_ptr<Game> game_;
+    Window* active() const { return opts_.hostWindow ? opts_.hostWindow : window_.get(); }
     std::unique_ptr<Window> window_;
     std::unique_ptr<Window> offscreen_;
     std::unique_ptr<AudioDevice> audio_;

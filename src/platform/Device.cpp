@@ -75,6 +75,11 @@ bool Device::OpenURL(const std::string& url) {
         Log::write("open " + url);
         return true;
     }
+    if (opener_) return opener_(url);
+#ifdef __EMSCRIPTEN__
+    Log::write("cannot open " + url + ": the page gave no way to open it");
+    return false;
+#else
     // Straight to the desktop's opener, no shell: the address is one argument and nothing else.
     pid_t pid = 0;
     char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
@@ -83,6 +88,7 @@ bool Device::OpenURL(const std::string& url) {
         return false;
     }
     return true;
+#endif
 }
 
 }  // namespace tr

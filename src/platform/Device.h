@@ -2,6 +2,7 @@
 // Device services: clock and dates, random numbers, store links, screen sleep.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +31,8 @@ public:
     bool OpenURL(const std::string& url);
     const std::vector<std::string>& openedUrls() const { return opened_; }
     void allowLaunch(bool on) { launch_ = on; }
+    // Where a permitted address goes instead of the desktop's opener (the browser's new tab).
+    void setOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
 
     int sleepTimeout = 0;  // -1: never sleep
 
@@ -38,6 +41,7 @@ private:
     std::optional<Clock::time_point> fixedNow_;
     std::vector<std::string> opened_;
     bool launch_ = false;
+    std::function<bool(const std::string&)> opener_;
 };
 
 }  // namespace tr

@@ -1,0 +1,206 @@
+// The game in a browser page. The page's animation frames drive the game in fixed steps, as many as the
+// elapsed time holds, so a slow device plays at the same speed. With the driver (?driver=1) the page runs
+// no frames of its own: window.tidyrooms.command steps it, one driver command at a time.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Driver.h"
+#include "app/Game.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebSettings.h"
+#include "platform/web/WebWindow.h"
+
+using namespace tr;
+using nlohmann::json;
+
+namespace {
+
+constexpr double kStep = 1.0 / 60;
+constexpr int kMaxStepsPerFrame = 4;  // after a longer stall the game slows down instead of jumping
+constexpr double kSaveDelayMs = 5000;
+
+struct Host {
+    std::unique_ptr<WebSettings> settings;
+    std::unique_ptr<WebWindow> window;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<Game> game;  // when not driven
+    std::unique_ptr<Driver> driver;
+    double last = -1, acc = 0, lastSave = 0;
+    bool hidden = false;
+    Game& g() { return driver ? driver->game() : *game; }
+};
+Host* host = nullptr;
+
+char* copyOut(const std::string& s) {
+    char* out = static_cast<char*>(std::malloc(s.size() + 1));
+    if (out) std::memcpy(out, s.c_str(), s.size() + 1);
+    return out;
+}
+
+bool openInNewTab(const std::string& url) {
+    const std::string web = webAddressFor(url);
+    if (web.empty()) {
+        Log::write("refused to open " + url + ": it has no web address");
+        return false;
+    }
+    return tr_web_open_url(web.c_str()) != 0;
+}
+
+void step() {
+    World& w = host->game->world;
+    std::vector<PlatformEvent> evs;
+    host->window->poll(evs);
+    for (const auto& e : evs) switch (e.kind) {
+            case PlatformEvent::Kind::PointerDown:
+            case PlatformEvent::Kind::PointerMove:
+            case PlatformEvent::Kind::PointerUp: w.queuePointer(e.kind, e.x, e.y); break;
+            case PlatformEvent::Kind::Back: w.pressBack(); break;
+            case PlatformEvent::Kind::Resized: w.setScreenSize(e.w, e.h); break;
+            default: break;
+        }
+    w.runFrame(static_cast<float>(kStep));
+}
+
+EM_BOOL onAnimationFrame(double nowMs, void*) {
+    Host& h = *host;
+    if (h.hidden) {
+        h.last = -1;
+        return EM_TRUE;
+    }
+    if (h.last < 0) h.last = nowMs - kStep * 1000;  // the first animation frame runs one step
+    h.acc += std::min(0.25, (nowMs - h.last) / 1000);
+    h.last = nowMs;
+    int n = 0;
+    // A little slack: animation frames at the display's rate would otherwise skip a step now and then.
+    while (h.acc >= kStep - 0.002 && n < kMaxStepsPerFrame) {
+        step();
+        h.acc -= kStep;
+        ++n;
+    }
+    if (n == kMaxStepsPerFrame) h.acc = 0;
+    if (n) h.window->drawLast();
+    Prefs& p = h.g().prefs;
+    if (p.dirty() && nowMs - h.lastSave > kSaveDelayMs) {
+        p.save();
+        h.lastSave = nowMs;
+    }
+    h.settings->sync();
+    return EM_TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+// The page was hidden (another tab, the home screen) or shown again.
+EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
+    if (!host || (hidden != 0) == host->hidden) return;
+    host->hidden = hidden != 0;
+    Game& g = host->g();
+    g.world.notifyPause(host->hidden);
+    if (host->hidden) {
+        g.prefs.save();
+        host->settings->sync();
+    }
+}
+
+// The page is going away: what is not saved yet is saved now.
+EMSCRIPTEN_KEEPALIVE void tr_page_close() {
+    if (!host) return;
+    host->g().prefs.save();
+    host->settings->sync();
+}
+
+// One driver command; the answer is one line of JSON (malloc'd, the page frees it).
+EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
+    json r;
+    if (!host || !host->driver) {
+        r = {{"ok", false}, {"error", "the driver is off: open the page with ?driver=1"}};
+    } else {
+        const std::string cmd = line ? line : "";
+        std::istringstream words(cmd);
+        std::string first;
+        words >> first;
+        Driver& d = *host->driver;
+        if (first == "screenshot") {
+            host->window->present(d.game().world.buildDrawList());
+            std::string err;
+            if (host->window->screenshot("", err))
+                r = {{"ok", true}, {"png", host->window->lastPng()}};
+            else
+                r = {{"ok", false}, {"error", err}};
+        } else {
+            r = d.handle(cmd);
+            if (host->window->hasFrame()) host->window->drawLast();
+        }
+        host->settings->sync();
+    }
+    return copyOut(r.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    bool driven = false;
+    std::string key = "tidyrooms-settings";
+    GameOptions go;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--driver") {
+            driven = true;
+        } else if (a == "--prefs" && more) {
+            key = argv[++i];
+        } else if (a == "--seed" && more) {
+            go.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+            go.seeded = true;
+        } else if (a == "--scene" && more) {
+            go.firstScene = argv[++i];
+        }
+    }
+    setAssetRoot("/assets");
+    host = new Host;  // lives as long as the page
+    host->settings = std::make_unique<WebSettings>(key);
+    host->settings->restore();
+    go.prefsPath = host->settings->path();
+    host->window = driven ? std::make_unique<WebWindow>(1920, 1080) : std::make_unique<WebWindow>();
+    host->audio = createWebAudio();
+    try {
+        if (driven) {
+            Log::keepBuffer(true);
+            DriverOptions o;
+            o.game = go;
+            o.hostWindow = host->window.get();
+            o.hostAudio = host->audio.get();
+            host->driver = std::make_unique<Driver>(o);
+        } else {
+            host->game = std::make_unique<Game>(go);
+            World& w = host->game->world;
+            int ww = 0, wh = 0;
+            host->window->size(ww, wh);
+            w.setScreenSize(ww, wh);
+            w.setWindow(host->window.get());
+            w.setAudio(host->audio.get());
+            host->game->device.allowLaunch(true);
+            host->game->start();
+        }
+    } catch (const std::exception& e) {
+        Log::write(std::string("tidyrooms: the game cannot start: ") + e.what());
+    }
+    if (host->game || host->driver) {
+        host->settings->afterLoad();
+        host->g().device.setOpener(openInNewTab);
+    }
+    if (host->game) emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    return 0;
+}

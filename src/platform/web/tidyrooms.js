@@ -1,0 +1,475 @@
+// The page side of the browser back end: the canvas and its drawing, Pointer Events and the back key,
+// Web Audio, local storage and links. The page (web/boot.js) hands over what it loaded in Module.trPage:
+// the canvas, the decoded art pictures, the sound files and a say() that reports a problem once.
+
+var LibraryTidyRooms = {
+  $TR: {
+    page: null, canvas: null, ctx: null, fixedW: 0, fixedH: 0,
+    events: [], pointerId: null,
+    arts: [], texts: [], frame: 0, rasterBytes: 0, firstDrawn: false,
+    audio: null, buffers: {}, voices: {}, unlocked: false,
+
+    say: function(msg) { (TR.page && TR.page.say) ? TR.page.say(msg) : console.warn('tidyrooms: ' + msg); },
+
+    // ------------------------------------------------------------ window and input
+    push: function(kind, x, y, w, h) { TR.events.push([kind, x, y, w || 0, h || 0]); },
+
+    resize: function() {
+      var c = TR.canvas, w, h;
+      if (TR.fixedW > 0) { w = TR.fixedW; h = TR.fixedH; }
+      else {
+        // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet.
+        var r = window.devicePixelRatio || 1;
+        w = Math.max(1, Math.round(c.clientWidth * r));
+        h = Math.max(1, Math.round(c.clientHeight * r));
+      }
+      if (c.width !== w || c.height !== h) {
+        c.width = w; c.height = h;
+        TR.push(7, 0, 0, w, h);  // Resized
+      }
+    },
+
+    point: function(e) {
+      var c = TR.canvas, b = c.getBoundingClientRect();
+      return [(e.clientX - b.left) * c.width / Math.max(1, b.width), (e.clientY - b.top) * c.height / Math.max(1, b.height)];
+    },
+
+    listen: function() {
+      var c = TR.canvas;
+      var opts = { passive: false };
+      // One touch at a time, as on the desktop: others are ignored until the first lifts.
+      c.addEventListener('pointerdown', function(e) {
+        e.preventDefault();
+        TR.unlockAudio();
+        if (TR.pointerId !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
+        TR.pointerId = e.pointerId;
+        try { c.setPointerCapture(e.pointerId); } catch (err) {}
+        var p = TR.point(e);
+        TR.push(0, p[0], p[1]);
+      }, opts);
+      c.addEventListener('pointermove', function(e) {
+        if (TR.pointerId !== null ? e.pointerId !== TR.pointerId : e.pointerType !== 'mouse') return;
+        var p = TR.point(e);
+        TR.push(1, p[0], p[1]);
+      }, opts);
+      var up = function(e) {
+        if (e.pointerId !== TR.pointerId) return;
+        TR.pointerId = null;
+        var p = TR.point(e);
+        TR.push(2, p[0], p[1]);
+      };
+      c.addEventListener('pointerup', up, opts);
+      c.addEventListener('pointercancel', up, opts);
+      c.addEventListener('lostpointercapture', up, opts);
+      // No scrolling, zooming, selection or long-press menu over the game.
+      ['contextmenu', 'selectstart', 'dragstart', 'dblclick', 'gesturestart'].forEach(function(n) {
+        c.addEventListener(n, function(e) { e.preventDefault(); }, opts);
+      });
+      c.addEventListener('touchstart', function(e) { e.preventDefault(); }, opts);
+      c.addEventListener('touchmove', function(e) { e.preventDefault(); }, opts);
+      window.addEventListener('keydown', function(e) {
+        TR.unlockAudio();
+        if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
+          e.preventDefault();
+          if (!e.repeat) TR.push(3);  // Back
+        }
+      });
+      // The browser's Back is the game's back key: one history entry stays in front of the game.
+      if (!TR.page.driver && window.history && history.pushState) {
+        history.pushState({ tidyrooms: 1 }, '');
+        window.addEventListener('popstate', function() {
+          TR.push(3);
+          history.pushState({ tidyrooms: 1 }, '');
+        });
+      }
+      window.addEventListener('resize', TR.resize);
+      document.addEventListener('visibilitychange', function() {
+        var hidden = document.visibilityState === 'hidden';
+        if (TR.audio) { try { hidden ? TR.audio.suspend() : (TR.unlocked && TR.audio.resume()); } catch (err) {} }
+        Module._tr_page_visibility(hidden ? 1 : 0);
+      });
+      window.addEventListener('pagehide', function() { Module._tr_page_close(); });
+    },
+
+    // ------------------------------------------------------------ drawing
+    bucket: function(px) {
+      var n = Math.ceil(Math.max(px, 1));
+      var step = n <= 512 ? 32 : n <= 1024 ? 64 : 128;
+      return Math.min(2048, Math.ceil(n / step) * step);
+    },
+
+    nameArt: function(id, name) {
+      var a = { name: name, kind: 'missing', img: null, natW: 0, natH: 0, rasters: new Map(), warned: false };
+      if (name.indexOf('emoji:') === 0) {
+        a.kind = 'emoji';
+        a.glyph = name.substring(6);
+      } else {
+        var p = TR.page.art[name];
+        if (p) { a.kind = 'picture'; a.img = p.img; a.natW = p.w; a.natH = p.h; }
+      }
+      TR.arts[id] = a;
+    },
+
+    emojiRaster: function(a) {
+      if (a.fixed) return a.fixed;
+      var px = 128, font = px + 'px "Noto Color Emoji", "Apple Color Emoji", "Segoe UI Emoji", sans-serif';
+      var m = document.createElement('canvas').getContext('2d');
+      m.font = font;
+      var w = Math.max(1, Math.ceil(m.measureText(a.glyph).width)), h = Math.ceil(px * 1.17);
+      var c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      var x = c.getContext('2d');
+      x.font = font; x.textAlign = 'center'; x.textBaseline = 'middle'; x.fillStyle = '#fff';
+      x.fillText(a.glyph, w / 2, h / 2);
+      a.natW = w; a.natH = h;
+      a.fixed = { canvas: c, w: w, h: h, last: 0 };
+      return a.fixed;
+    },
+
+    // A raster of the art big enough for the drawn size, bucketed so that animated scales reuse one.
+    raster: function(a, dw, dh) {
+      if (a.kind === 'emoji') return TR.emojiRaster(a);
+      if (a.kind !== 'picture' || !(a.natW > 0 && a.natH > 0)) return null;
+      var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
+      var wide = a.natW >= a.natH, b = TR.bucket(scale * (wide ? a.natW : a.natH));
+      var r = a.rasters.get(b);
+      if (!r) {
+        var w = wide ? b : Math.max(1, Math.round(b * a.natW / a.natH));
+        var h = wide ? Math.max(1, Math.round(b * a.natH / a.natW)) : b;
+        var c = document.createElement('canvas');
+        c.width = w; c.height = h;
+        c.getContext('2d').drawImage(a.img, 0, 0, w, h);
+        r = { canvas: c, w: w, h: h, last: 0, tints: null };
+        a.rasters.set(b, r);
+        TR.rasterBytes += w * h * 4;
+        if (TR.rasterBytes > (160 << 20)) TR.trim();
+      }
+      r.last = TR.frame;
+      return r;
+    },
+
+    // Drops the rasters used longest ago, never one of this frame.
+    trim: function() {
+      var all = [];
+      TR.arts.forEach(function(a) { if (a) a.rasters.forEach(function(r, b) { all.push([r.last, a, b, r]); }); });
+      all.sort(function(p, q) { return p[0] - q[0]; });
+      for (var i = 0; i < all.length && TR.rasterBytes > (120 << 20); i++) {
+        if (all[i][0] >= TR.frame) break;
+        all[i][1].rasters.delete(all[i][2]);
+        TR.rasterBytes -= all[i][3].w * all[i][3].h * 4 * (1 + (all[i][3].tints ? all[i][3].tints.size : 0));
+      }
+    },
+
+    // The raster multiplied by a colour, alpha kept: the 2D context has no tint of its own.
+    tinted: function(r, cr, cg, cb) {
+      var key = ((cr * 255) | 0) + ',' + ((cg * 255) | 0) + ',' + ((cb * 255) | 0);
+      if (!r.tints) r.tints = new Map();
+      var t = r.tints.get(key);
+      if (t) return t;
+      if (r.tints.size >= 8) { TR.rasterBytes -= r.tints.size * r.w * r.h * 4; r.tints.clear(); }
+      var c = document.createElement('canvas');
+      c.width = r.w; c.height = r.h;
+      var x = c.getContext('2d');
+      x.drawImage(r.canvas, 0, 0);
+      x.globalCompositeOperation = 'multiply';
+      x.fillStyle = 'rgb(' + key + ')';
+      x.fillRect(0, 0, r.w, r.h);
+      x.globalCompositeOperation = 'destination-in';
+      x.drawImage(r.canvas, 0, 0);
+      r.tints.set(key, c);
+      TR.rasterBytes += r.w * r.h * 4;
+      return c;
+    },
+
+    rgba: function(r, g, b, a) {
+      return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
+    },
+
+    draw: function(ptr, count) {
+      var f = HEAPF32, o = ptr >> 2, c = TR.canvas, x = TR.ctx;
+      TR.frame++;
+      var W = f[o], s = c.width / Math.max(1, W);
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      x.globalAlpha = 1;
+      x.globalCompositeOperation = 'source-over';
+      x.fillStyle = '#000';
+      x.fillRect(0, 0, c.width, c.height);
+      x.fillStyle = TR.rgba(f[o + 6], f[o + 7], f[o + 8], 1);
+      x.fillRect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
+      x.imageSmoothingQuality = 'high';
+      for (var i = 0, p = o + 9; i < count; i++, p += 20) TR.item(f, p, s);
+      x.setTransform(1, 0, 0, 1, 0, 0);
+      x.globalAlpha = 1;
+      if (!TR.firstDrawn) {
+        TR.firstDrawn = true;
+        if (TR.page.firstFrame) TR.page.firstFrame();
+      }
+    },
+
+    item: function(f, p, s) {
+      var x = TR.ctx, kind = f[p], id = f[p + 1], a = f[p + 11];
+      if (a <= 0.002) return;
+      var flags = f[p + 7], clip = flags & 16;
+      if (clip) {
+        if (f[p + 16] <= 0 || f[p + 17] <= 0) return;
+        x.save();
+        x.setTransform(s, 0, 0, s, 0, 0);
+        x.beginPath();
+        x.rect(f[p + 14], f[p + 15], f[p + 16], f[p + 17]);
+        x.clip();
+      }
+      // The item's own frame: centre origin, y down; positive degrees turn counter-clockwise on screen.
+      var rad = -f[p + 6] * Math.PI / 180, cos = Math.cos(rad), sin = Math.sin(rad);
+      x.setTransform(s * cos, s * sin, -s * sin, s * cos, s * f[p + 2], s * f[p + 3]);
+      x.globalAlpha = Math.min(1, a);
+      if (kind === 0) TR.image(f, p, id, flags);
+      else if (kind === 1) TR.text(f, p, id, flags);
+      else {
+        x.fillStyle = TR.rgba(f[p + 8], f[p + 9], f[p + 10], 1);
+        x.fillRect(-f[p + 4] / 2, -f[p + 5] / 2, f[p + 4], f[p + 5]);
+      }
+      if (clip) x.restore();
+    },
+
+    placeholder: function(w, h) {
+      var x = TR.ctx, r = Math.min(w, h) * 14 / 64;
+      x.fillStyle = 'rgba(236,232,240,' + (150 / 255) + ')';
+      x.beginPath();
+      if (x.roundRect) x.roundRect(-w / 2, -h / 2, w, h, r); else x.rect(-w / 2, -h / 2, w, h);
+      x.fill();
+    },
+
+    image: function(f, p, id, flags) {
+      var x = TR.ctx, w = Math.abs(f[p + 4]), h = Math.abs(f[p + 5]), fill = Math.min(1, f[p + 12]);
+      if (w < 0.5 || h < 0.5 || fill <= 0) return;
+      var art = TR.arts[id];
+      if (!art) return;
+      if (art.kind === 'missing' && !art.warned) {
+        art.warned = true;
+        TR.say('missing art ' + art.name);
+      }
+      if ((flags & 4) && art.kind !== 'missing') {
+        if (art.kind === 'emoji') TR.emojiRaster(art);
+        var asp = art.natW / art.natH;
+        if (asp > 0) { if (w / h > asp) w = h * asp; else h = w / asp; }
+      }
+      var r = TR.raster(art, w, h);
+      if (!r) return TR.placeholder(w, h);
+      var src = r.canvas;
+      if (f[p + 8] < 0.999 || f[p + 9] < 0.999 || f[p + 10] < 0.999) src = TR.tinted(r, f[p + 8], f[p + 9], f[p + 10]);
+      var fx = (flags & 1) ? -1 : 1, fy = (flags & 2) ? -1 : 1, method = f[p + 13];
+      if (fill < 1 && method === 2) {
+        // Clockwise pie from twelve o'clock, cut to the item's rectangle.
+        x.save();
+        x.beginPath();
+        x.moveTo(0, 0);
+        var end = fill * 360, angles = [0];
+        [45, 135, 225, 315].forEach(function(c) { if (c < end) angles.push(c); });
+        angles.push(end);
+        angles.forEach(function(d) {
+          var t = d * Math.PI / 180, ex = Math.sin(t), ey = -Math.cos(t), m = Math.max(Math.abs(ex), Math.abs(ey));
+          x.lineTo(ex / m * w / 2, ey / m * h / 2);
+        });
+        x.closePath();
+        x.clip();
+        x.scale(fx, fy);
+        x.drawImage(src, -w / 2, -h / 2, w, h);
+        x.restore();
+        return;
+      }
+      // The shown share is the part that would be on screen there if the whole picture were drawn.
+      var x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+      if (fill < 1 && method === 0) {
+        x1 = x0 + w * fill;
+        if (fx < 0) u0 = 1 - fill; else u1 = fill;
+      } else if (fill < 1 && method === 1) {
+        y0 = y1 - h * fill;
+        if (fy < 0) v1 = fill; else v0 = 1 - fill;
+      }
+      var sw = Math.max(1, (u1 - u0) * r.w), sh = Math.max(1, (v1 - v0) * r.h);
+      if (fx < 0 || fy < 0) {
+        x.translate((x0 + x1) / 2, (y0 + y1) / 2);
+        x.scale(fx, fy);
+        x.drawImage(src, u0 * r.w, v0 * r.h, sw, sh, -(x1 - x0) / 2, -(y1 - y0) / 2, x1 - x0, y1 - y0);
+      } else {
+        x.drawImage(src, u0 * r.w, v0 * r.h, sw, sh, x0, y0, x1 - x0, y1 - y0);
+      }
+    },
+
+    text: function(f, p, id, flags) {
+      var x = TR.ctx, str = TR.texts[id], px = f[p + 18];
+      if (!str || px < 1) return;
+      var w = f[p + 4], align = f[p + 19];
+      x.font = ((flags & 8) ? 'bold ' : '') + px.toFixed(1) + 'px Andika, sans-serif';
+      x.fillStyle = TR.rgba(f[p + 8], f[p + 9], f[p + 10], 1);
+      x.textBaseline = 'middle';
+      x.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
+      var at = align < 0 ? -w / 2 : align > 0 ? w / 2 : 0;
+      var lines = str.split('\n'), lh = px * 1.2;
+      for (var i = 0; i < lines.length; i++) x.fillText(lines[i], at, (i - (lines.length - 1) / 2) * lh);
+    },
+
+    // ------------------------------------------------------------ sound
+    openAudio: function() {
+      if (TR.audio || TR.audioFailed) return !!TR.audio;
+      var AC = window.AudioContext || window.webkitAudioContext;
+      try { TR.audio = AC ? new AC() : null; } catch (err) { TR.audio = null; }
+      if (!TR.audio) {
+        TR.audioFailed = true;
+        TR.say('this browser has no Web Audio: the game plays without sound');
+        return false;
+      }
+      var files = TR.page.sounds || {};
+      Object.keys(files).forEach(function(clip) {
+        TR.audio.decodeAudioData(files[clip].slice(0)).then(function(b) {
+          TR.buffers[clip] = b;
+          var v = TR.voicesWaiting && TR.voicesWaiting[clip];
+          if (v) { delete TR.voicesWaiting[clip]; v.forEach(function(args) { TR.startVoice.apply(null, args); }); }
+        }, function() { TR.say('broken sound ' + clip); });
+      });
+      return true;
+    },
+
+    unlockAudio: function() {
+      if (TR.unlocked || !TR.audio) return;
+      TR.unlocked = true;
+      var done = TR.audio.resume();
+      if (done && done.catch) done.catch(function() { TR.say('the browser refused to start sound: the game plays without it'); });
+    },
+
+    startVoice: function(voice, clip, loop, volume) {
+      TR.stopVoice(voice);
+      var a = TR.audio;
+      if (!a) return;
+      var b = TR.buffers[clip];
+      if (!b) {
+        // Still decoding: a loop (music) starts when ready; a short sound would come too late.
+        if (loop && TR.page.sounds && TR.page.sounds[clip]) {
+          TR.voicesWaiting = TR.voicesWaiting || {};
+          (TR.voicesWaiting[clip] = TR.voicesWaiting[clip] || []).push([voice, clip, loop, volume]);
+          TR.voices[voice] = { waiting: clip, gain: { gain: { value: volume } } };
+        } else if (!TR.page.sounds || !TR.page.sounds[clip]) {
+          if (!TR.missing) TR.missing = {};
+          if (!TR.missing[clip]) { TR.missing[clip] = 1; TR.say('missing sound ' + clip); }
+        }
+        return;
+      }
+      // Before the first touch the context stands still; short sounds asked for then are skipped.
+      if (!loop && a.state !== 'running') return;
+      var src = a.createBufferSource(), g = a.createGain();
+      src.buffer = b;
+      src.loop = !!loop;
+      g.gain.value = volume;
+      src.connect(g);
+      g.connect(a.destination);
+      var v = { src: src, gain: g, ended: false };
+      src.onended = function() { v.ended = true; };
+      src.start();
+      TR.voices[voice] = v;
+    },
+
+    stopVoice: function(voice) {
+      var v = TR.voices[voice];
+      if (!v) return;
+      delete TR.voices[voice];
+      if (v.waiting) {
+        var list = TR.voicesWaiting && TR.voicesWaiting[v.waiting];
+        if (list) TR.voicesWaiting[v.waiting] = list.filter(function(args) { return args[0] !== voice; });
+        return;
+      }
+      try { v.src.stop(); } catch (err) {}
+      v.src.disconnect();
+    },
+
+    // ------------------------------------------------------------ storage
+    storage: function() {
+      if (TR.store !== undefined) return TR.store;
+      try {
+        TR.store = window.localStorage;
+        var probe = '__tidyrooms_probe__';
+        TR.store.setItem(probe, '1');
+        TR.store.removeItem(probe);
+      } catch (err) {
+        // Private modes may refuse even the probe because storage is full; reading still works then.
+        if (!(TR.store && err && (err.name === 'QuotaExceededError' || err.code === 22))) TR.store = null;
+      }
+      if (!TR.store) TR.say('no local storage here (a private window?): settings and progress are not kept');
+      return TR.store;
+    },
+
+    cstr: function(s) {
+      var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
+      if (p) stringToUTF8(s, p, n);
+      return p;
+    }
+  },
+
+  tr_web_window_open: function(fixedW, fixedH) {
+    TR.page = Module.trPage || {};
+    TR.canvas = TR.page.canvas;
+    TR.ctx = TR.canvas.getContext('2d', { alpha: false });
+    TR.fixedW = fixedW; TR.fixedH = fixedH;
+    TR.resize();
+    TR.events = [];
+    TR.listen();
+  },
+  tr_web_canvas_width: function() { return TR.canvas ? TR.canvas.width : 1; },
+  tr_web_canvas_height: function() { return TR.canvas ? TR.canvas.height : 1; },
+  tr_web_poll: function(ptr, max) {
+    var n = Math.min(max, TR.events.length), o = ptr >> 2;
+    for (var i = 0; i < n; i++) {
+      var e = TR.events[i];
+      for (var k = 0; k < 5; k++) HEAPF32[o + i * 5 + k] = e[k];
+    }
+    TR.events.splice(0, n);
+    return n;
+  },
+  tr_web_name_art: function(id, name) { TR.nameArt(id, UTF8ToString(name)); },
+  tr_web_name_text: function(id, text) { TR.texts[id] = UTF8ToString(text); },
+  tr_web_forget_texts: function() { TR.texts = []; },
+  tr_web_draw: function(ptr, count) { TR.draw(ptr, count); },
+  tr_web_png__deps: ['malloc'],
+  tr_web_png: function() {
+    try { return TR.cstr(TR.canvas.toDataURL('image/png')); } catch (err) { return 0; }
+  },
+
+  tr_web_audio_open: function() { return TR.openAudio() ? 1 : 0; },
+  tr_web_audio_start: function(voice, clip, loop, volume) { TR.startVoice(voice, UTF8ToString(clip), loop, volume); },
+  tr_web_audio_stop: function(voice) { TR.stopVoice(voice); },
+  tr_web_audio_volume: function(voice, volume) {
+    var v = TR.voices[voice];
+    if (v) v.gain.gain.value = volume;
+    var w = v && v.waiting && TR.voicesWaiting[v.waiting];
+    if (w) w.forEach(function(args) { if (args[0] === voice) args[3] = volume; });
+  },
+  tr_web_audio_playing: function(voice) {
+    var v = TR.voices[voice];
+    return v && (v.waiting || !v.ended) ? 1 : 0;
+  },
+
+  tr_web_storage_get__deps: ['malloc'],
+  tr_web_storage_get: function(key) {
+    var s = TR.storage(), v = null;
+    if (s) { try { v = s.getItem(UTF8ToString(key)); } catch (err) { v = null; } }
+    return v === null ? 0 : TR.cstr(v);
+  },
+  tr_web_storage_set: function(key, value) {
+    var s = TR.storage();
+    if (!s) return 1;
+    try { s.setItem(UTF8ToString(key), UTF8ToString(value)); return 0; } catch (err) { return 2; }
+  },
+  tr_web_storage_remove: function(key) {
+    var s = TR.storage();
+    if (s) { try { s.removeItem(UTF8ToString(key)); } catch (err) {} }
+  },
+
+  tr_web_open_url: function(url) {
+    var u = UTF8ToString(url);
+    if (u.indexOf('https:') !== 0) return 0;
+    window.open(u, '_blank', 'noopener,noreferrer');
+    return 1;
+  }
+};
+
+autoAddDeps(LibraryTidyRooms, '$TR');
+mergeInto(LibraryManager.library, LibraryTidyRooms);
