@@ -9,7 +9,8 @@
   var said = {};
   var api = window.tidyrooms = {
     ready: false, failed: false, firstFrameMs: null, problems: [],
-    command: function () { return JSON.stringify({ ok: false, error: 'the game is not running yet' }); }
+    command: function () { return JSON.stringify({ ok: false, error: 'the game is not running yet' }); },
+    sound: function () { return page.soundState ? page.soundState() : null; }
   };
   function say(msg) {
     if (said[msg]) return;
@@ -17,6 +18,7 @@
     api.problems.push(msg);
     console.warn('tidyrooms: ' + msg);
   }
+  function mark(name) { if (performance.mark) performance.mark(name); }
   function fail(msg) {
     say(msg);
     api.failed = true;
@@ -55,19 +57,33 @@
     return null;
   }
 
-  function picture(name, bytes) {
-    var text = new TextDecoder().decode(bytes), size = svgSize(text);
-    var url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
-    var img = new Image();
-    img.src = url;
-    return img.decode().then(function () {
-      var w = size ? size[0] : img.naturalWidth, h = size ? size[1] : img.naturalHeight;
-      if (!(w > 0 && h > 0)) throw new Error('no size');
-      return { img: img, w: w, h: h };
-    }).catch(function () {
-      say('broken art ' + name);
-      return null;
+  // Pictures are made when the game first draws them, the rest in the background once it runs: the first
+  // screen does not wait for all the art.
+  function loadArt(name) {
+    var e = page.art[name];
+    if (!e || e.state !== 'new') return e ? e.done : Promise.resolve();
+    e.state = 'loading';
+    e.done = new Promise(function (resolve) {
+      var img = new Image();
+      img.onload = function () {
+        if (!(e.w > 0 && e.h > 0)) { e.w = img.naturalWidth; e.h = img.naturalHeight; }
+        if (e.w > 0 && e.h > 0) { e.img = img; e.state = 'ready'; }
+        else { e.state = 'broken'; say('broken art ' + name); }
+        resolve();
+      };
+      img.onerror = function () { e.state = 'broken'; say('broken art ' + name); resolve(); };
+      img.src = URL.createObjectURL(new Blob([e.bytes], { type: /\.svg$/i.test(name) ? 'image/svg+xml' : 'image/png' }));
     });
+    return e.done;
+  }
+  function loadAllArt() { return Promise.all(Object.keys(page.art).map(loadArt)); }
+  function loadRestOfArt() {
+    var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
+    (function next() {
+      var batch = names.splice(0, 12);
+      if (!batch.length) return;
+      Promise.all(batch.map(loadArt)).then(function () { setTimeout(next, 0); });
+    })();
   }
 
   function font(file, weight) {
@@ -89,26 +105,37 @@
   }
 
   var files = {}, page = {
-    canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say,
-    firstFrame: function () { api.firstFrameMs = performance.now(); }
+    canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
+    firstFrame: function () { api.firstFrameMs = performance.now(); },
+    // The first frame that had every picture it drew.
+    firstCompleteFrame: function () {
+      api.firstCompleteFrameMs = performance.now();
+      if (!driver) setTimeout(loadRestOfArt, 0);
+    }
   };
 
-  var loading = get('files.json', 'json').then(function (list) {
-    return Promise.all((list || []).map(function (path) {
-      return get(path).then(function (bytes) {
-        if (!bytes) return;
+  var loading = get('files.json', 'json').then(function (index) {
+    if (!index || !index.files) return;
+    return get(index.pack).then(function (pack) {
+      if (!pack) return;
+      index.files.forEach(function (f) {
+        var path = f[0], at = f[1], n = f[2];
+        if (at + n > pack.byteLength) return say('missing bundle file ' + path + ' (' + index.pack + ' is cut short)');
+        var bytes = new Uint8Array(pack, at, n), rel = path.replace(/^assets\//, '');
         files[path] = bytes;
-        var rel = path.replace(/^assets\//, '');
-        if (/^art\/.*\.(svg|png|jpg)$/i.test(rel)) {
-          return picture(rel.substring(4), bytes).then(function (p) { if (p) page.art[rel.substring(4)] = p; });
+        if (/^art\/.*\.(svg|png)$/i.test(rel)) {
+          var size = /\.svg$/i.test(rel) ? svgSize(new TextDecoder().decode(bytes)) : null;
+          page.art[rel.substring(4)] = { bytes: bytes, w: size ? size[0] : 0, h: size ? size[1] : 0, state: 'new', img: null };
+        } else if (/\.wav$/i.test(rel)) {
+          page.sounds[rel] = bytes;
         }
-        if (/\.wav$/i.test(rel)) page.sounds[rel] = bytes;
       });
-    }));
-  });
+    });
+  }).then(function () { return driver ? loadAllArt() : null; });
 
   Promise.all([loading, font('Andika-Regular.woff2', 'normal'), font('Andika-Bold.woff2', 'bold'), script('tidyrooms.js')])
     .then(function (done) {
+      mark('tr-bundle-loaded');
       if (!done[3] || typeof createTidyRooms !== 'function') return fail('the game cannot start without tidyrooms.js');
       return createTidyRooms({
         trPage: page,
@@ -128,6 +155,7 @@
           return {};
         }
       }).then(function (M) {
+        mark('tr-program-ready');
         Object.keys(files).forEach(function (path) {
           var dir = '/' + path.substring(0, path.lastIndexOf('/'));
           M.FS.mkdirTree(dir);
@@ -139,6 +167,7 @@
         if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
         M.callMain(args);
+        mark('tr-started');
         api.command = function (line) {
           line = String(line);
           var n = M.lengthBytesUTF8(line) + 1, p = M._malloc(n);

@@ -1,5 +1,6 @@
 #include "platform/Device.h"
 
+#include <cstdint>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -17,8 +18,20 @@ Device::Device(unsigned seed) : rng_(seed) {}
 
 int Device::RandomRange(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-    return d(rng_);
+    // Written out rather than std::uniform_int_distribution, whose results differ between standard
+    // libraries: a seed gives the same room on the desktop and in the browser. This is the
+    // nearly-divisionless method (Lemire 2019), the one the desktop's library uses for a 32-bit generator.
+    const auto range = static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    std::uint64_t product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(rng_())) * range;
+    auto low = static_cast<std::uint32_t>(product);
+    if (low < range) {
+        const std::uint32_t threshold = static_cast<std::uint32_t>(-range) % range;
+        while (low < threshold) {
+            product = static_cast<std::uint64_t>(static_cast<std::uint32_t>(rng_())) * range;
+            low = static_cast<std::uint32_t>(product);
+        }
+    }
+    return static_cast<int>(static_cast<std::int64_t>(minInclusive) + static_cast<std::int64_t>(product >> 32));
 }
 
 Device::Clock::time_point Device::now() const { return fixedNow_ ? *fixedNow_ : Clock::now(); }

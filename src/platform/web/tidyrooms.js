@@ -9,7 +9,10 @@ var LibraryTidyRooms = {
     arts: [], texts: [], frame: 0, rasterBytes: 0, firstDrawn: false,
     audio: null, buffers: {}, voices: {}, unlocked: false,
 
-    say: function(msg) { (TR.page && TR.page.say) ? TR.page.say(msg) : console.warn('tidyrooms: ' + msg); },
+    say: function(msg) {
+      var page = TR.page || Module.trPage;
+      (page && page.say) ? page.say(msg) : console.warn('tidyrooms: ' + msg);
+    },
 
     // ------------------------------------------------------------ window and input
     push: function(kind, x, y, w, h) { TR.events.push([kind, x, y, w || 0, h || 0]); },
@@ -75,7 +78,7 @@ var LibraryTidyRooms = {
         }
       });
       // The browser's Back is the game's back key: one history entry stays in front of the game.
-      if (!TR.page.driver && window.history && history.pushState) {
+      if (window.history && history.pushState) {
         history.pushState({ tidyrooms: 1 }, '');
         window.addEventListener('popstate', function() {
           TR.push(3);
@@ -105,7 +108,7 @@ var LibraryTidyRooms = {
         a.glyph = name.substring(6);
       } else {
         var p = TR.page.art[name];
-        if (p) { a.kind = 'picture'; a.img = p.img; a.natW = p.w; a.natH = p.h; }
+        if (p) { a.kind = 'picture'; a.entry = p; a.natW = p.w; a.natH = p.h; TR.page.loadArt(name); }
       }
       TR.arts[id] = a;
     },
@@ -129,7 +132,10 @@ var LibraryTidyRooms = {
     // A raster of the art big enough for the drawn size, bucketed so that animated scales reuse one.
     raster: function(a, dw, dh) {
       if (a.kind === 'emoji') return TR.emojiRaster(a);
-      if (a.kind !== 'picture' || !(a.natW > 0 && a.natH > 0)) return null;
+      if (a.kind !== 'picture') return null;
+      if (a.entry.state === 'loading') return 'pending';
+      if (a.entry.state !== 'ready') return null;
+      if (!a.img) { a.img = a.entry.img; a.natW = a.entry.w; a.natH = a.entry.h; }
       var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
       var wide = a.natW >= a.natH, b = TR.bucket(scale * (wide ? a.natW : a.natH));
       var r = a.rasters.get(b);
@@ -197,12 +203,17 @@ var LibraryTidyRooms = {
       x.fillStyle = TR.rgba(f[o + 6], f[o + 7], f[o + 8], 1);
       x.fillRect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
       x.imageSmoothingQuality = 'high';
+      TR.pending = false;
       for (var i = 0, p = o + 9; i < count; i++, p += 20) TR.item(f, p, s);
       x.setTransform(1, 0, 0, 1, 0, 0);
       x.globalAlpha = 1;
       if (!TR.firstDrawn) {
         TR.firstDrawn = true;
         if (TR.page.firstFrame) TR.page.firstFrame();
+      }
+      if (!TR.firstComplete && !TR.pending) {
+        TR.firstComplete = true;
+        if (TR.page.firstCompleteFrame) TR.page.firstCompleteFrame();
       }
     },
 
@@ -250,10 +261,11 @@ var LibraryTidyRooms = {
       }
       if ((flags & 4) && art.kind !== 'missing') {
         if (art.kind === 'emoji') TR.emojiRaster(art);
-        var asp = art.natW / art.natH;
+        var asp = art.kind === 'picture' ? art.entry.w / art.entry.h : art.natW / art.natH;
         if (asp > 0) { if (w / h > asp) w = h * asp; else h = w / asp; }
       }
       var r = TR.raster(art, w, h);
+      if (r === 'pending') { TR.pending = true; return; }
       if (!r) return TR.placeholder(w, h);
       var src = r.canvas;
       if (f[p + 8] < 0.999 || f[p + 9] < 0.999 || f[p + 10] < 0.999) src = TR.tinted(r, f[p + 8], f[p + 9], f[p + 10]);
@@ -321,13 +333,23 @@ var LibraryTidyRooms = {
       }
       var files = TR.page.sounds || {};
       Object.keys(files).forEach(function(clip) {
-        TR.audio.decodeAudioData(files[clip].slice(0)).then(function(b) {
+        TR.audio.decodeAudioData(files[clip].slice().buffer).then(function(b) {
           TR.buffers[clip] = b;
           var v = TR.voicesWaiting && TR.voicesWaiting[clip];
           if (v) { delete TR.voicesWaiting[clip]; v.forEach(function(args) { TR.startVoice.apply(null, args); }); }
         }, function() { TR.say('broken sound ' + clip); });
       });
       return true;
+    },
+
+    // What plays, for the page's checks: the context's state and every voice with its volume.
+    soundState: function() {
+      var out = { state: TR.audio ? TR.audio.state : 'none', voices: [] };
+      Object.keys(TR.voices).forEach(function(k) {
+        var v = TR.voices[k];
+        out.voices.push({ voice: +k, volume: v.gain.gain.value, waiting: !!v.waiting, ended: !!v.ended });
+      });
+      return out;
     },
 
     unlockAudio: function() {
@@ -411,6 +433,7 @@ var LibraryTidyRooms = {
     TR.fixedW = fixedW; TR.fixedH = fixedH;
     TR.resize();
     TR.events = [];
+    TR.page.soundState = TR.soundState;
     TR.listen();
   },
   tr_web_canvas_width: function() { return TR.canvas ? TR.canvas.width : 1; },

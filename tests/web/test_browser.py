@@ -1,0 +1,364 @@
+"""The browser build in a real headless Chromium: room 1 played through the page's driver, stored settings
+across reloads, a damaged stored value, the canvas when the game runs on its own, the back key and touches,
+and the game starting where it can when the browser lacks something or a bundle file is missing.
+
+Run by scripts/test after the desktop tests: /usr/bin/python3 tests/web/test_browser.py BUILD_WEB_DIR
+(Debian's python3, which has python3-selenium). Screenshots go to BUILD_WEB_DIR/../build-web-test/.
+"""
+import base64
+import functools
+import http.server
+import json
+import os
+import struct
+import sys
+import threading
+import time
+import unittest
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import room1  # noqa: E402
+
+SITE = None
+SHOTS = None
+WAIT_S = 20  # only for the page to load; the game itself runs on the driver's simulated clock
+
+
+class Site(http.server.SimpleHTTPRequestHandler):
+    """Serves the bundle on 127.0.0.1; `missing` paths answer 404 and `short` files are cut in half."""
+    missing = set()
+    short = set()
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        path = self.path.split('?', 1)[0].lstrip('/')
+        if path in Site.missing:
+            self.send_error(404)
+            return
+        if path in Site.short:
+            with open(os.path.join(SITE, path), 'rb') as f:
+                data = f.read()
+            data = data[:len(data) // 2]
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+            return
+        super().do_GET()
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-store')
+        super().end_headers()
+
+
+def png_colours(data_url_or_bytes):
+    """Distinct colours in a PNG (8-bit RGB or RGBA, as the browser writes them), sampled on a grid."""
+    raw = data_url_or_bytes
+    if isinstance(raw, str):
+        raw = base64.b64decode(raw.split(',', 1)[1])
+    assert raw[:8] == b'\x89PNG\r\n\x1a\n', 'not a PNG'
+    pos, idat, w = 8, b'', 0
+    while pos < len(raw):
+        n, kind = struct.unpack('>I4s', raw[pos:pos + 8])
+        body = raw[pos + 8:pos + 8 + n]
+        if kind == b'IHDR':
+            w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
+            assert depth == 8 and ctype in (2, 6), 'unexpected PNG format'
+            bpp = 3 if ctype == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + n
+    rows, stride, prev, colours = zlib.decompress(idat), w * bpp, bytearray(w * bpp), set()
+    for y in range(h):
+        f, line = rows[y * (stride + 1)], bytearray(rows[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        if y % 8 == 0:
+            for x in range(0, w, 8):
+                colours.add(bytes(line[x * bpp:x * bpp + 3]))
+        prev = line
+    return len(colours), w, h
+
+
+class Browser(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Site, directory=SITE))
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = 'http://127.0.0.1:%d/' % cls.server.server_address[1]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+        cls.server.server_close()
+
+    def setUp(self):
+        Site.missing, Site.short = set(), set()
+        o = Options()
+        o.binary_location = '/usr/bin/chromium'
+        for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=1280,720',
+                  '--autoplay-policy=no-user-gesture-required', '--disable-gpu']:
+            o.add_argument(a)
+        o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+        self.d = webdriver.Chrome(options=o, service=Service('/usr/bin/chromedriver'))
+
+    def tearDown(self):
+        self.d.quit()
+
+    # ------------------------------------------------------------------ helpers
+    def before_load(self, script):
+        """Runs `script` in every page before the page's own scripts (to take a browser feature away)."""
+        self.d.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': script})
+
+    def open(self, query='', wait_for='ready'):
+        self.d.get(self.base + 'index.html' + query)
+        return self.wait(wait_for)
+
+    def wait(self, what='ready'):
+        end = time.time() + WAIT_S
+        cond = {'ready': 'tidyrooms.ready || tidyrooms.failed',
+                'frame': '!!tidyrooms.firstCompleteFrameMs || tidyrooms.failed'}[what]
+        while time.time() < end:
+            if self.d.execute_script('return !!window.tidyrooms && (%s)' % cond):
+                return self.d.execute_script('return tidyrooms.problems')
+            time.sleep(0.05)
+        self.fail('the page did not get %s in %d s' % (what, WAIT_S))
+
+    def cmd(self, line):
+        return json.loads(self.d.execute_script('return tidyrooms.command(arguments[0])', line))
+
+    def ok(self, line):
+        r = self.cmd(line)
+        self.assertTrue(r.get('ok'), '%s -> %s' % (line, r))
+        return r
+
+    def stored(self, key):
+        return self.d.execute_script('return localStorage.getItem(arguments[0])', key)
+
+    def stored_keys(self):
+        return self.d.execute_script('return Object.keys(localStorage)')
+
+    def console(self):
+        return [e['message'] for e in self.d.get_log('browser')]
+
+    def shot(self, name):
+        r = self.ok('screenshot ' + name)
+        with open(os.path.join(SHOTS, name + '.png'), 'wb') as f:
+            f.write(base64.b64decode(r['png'].split(',', 1)[1]))
+        return r['png']
+
+    def canvas_point(self, screen):
+        """CSS pixels from the canvas centre for a point in canvas pixels."""
+        size = self.d.execute_script(
+            'var c = document.getElementById("game"), b = c.getBoundingClientRect();'
+            'return [c.width, c.height, b.width, b.height];')
+        return (screen[0] * size[2] / size[0] - size[2] / 2, screen[1] * size[3] / size[1] - size[3] / 2)
+
+    def tap_canvas(self, screen):
+        x, y = self.canvas_point(screen)
+        canvas = self.d.find_element('id', 'game')
+        ActionChains(self.d).move_to_element_with_offset(canvas, int(x), int(y)).click().perform()
+
+    # ------------------------------------------------------------------ play
+    def test_room_one_played_to_the_end_unlocks_room_two_and_keeps_it(self):
+        self.assertEqual(self.open('?driver=1&seed=1&prefs=play'), [])
+        end = room1.play(self.cmd)
+        gd = end['state']['GameData']
+        self.assertEqual(gd['CompletedTasks'], 24)
+        self.assertEqual(gd['LastLevel'], 2)
+        self.assertEqual(end['state']['MenuManager']['activeMenu'], 'PopUpLevelCompleted')
+        colours, w, h = png_colours(self.shot('room1-finished'))
+        self.assertEqual((w, h), (1920, 1080))
+        self.assertGreater(colours, 60)
+        # Closing the page is one of the moments the settings are saved.
+        self.d.get(self.base + 'index.html?driver=1&seed=1&prefs=play')
+        self.wait()
+        saved = json.loads(self.stored('play'))
+        self.assertEqual(saved['format'], 'tidyrooms-settings-1')
+        self.assertEqual(saved['values']['LastLevel'], 2)
+        self.assertEqual(self.ok('snapshot')['prefs']['LastLevel'], 2)
+
+    def test_settings_survive_a_reload_and_runs_do_not_share_them(self):
+        self.open('?driver=1&seed=2&prefs=mine')
+        self.ok('advance 3')  # splash and home: the start counter is stored
+        self.ok('pref-int SoundOn 0')
+        self.ok('pref-string Note ä b')
+        self.ok('quit')  # saves, like the window closing
+        self.assertEqual(json.loads(self.stored('mine'))['values']['SoundOn'], 0)
+        self.open('?driver=1&seed=2&prefs=mine')
+        prefs = self.ok('snapshot')['prefs']
+        self.assertEqual(prefs['SoundOn'], 0)
+        self.assertEqual(prefs['Note'], 'ä b')
+        self.open('?driver=1&seed=2&prefs=theirs')
+        self.assertNotIn('SoundOn', self.ok('snapshot')['prefs'])
+
+    def test_a_damaged_stored_value_is_kept_aside_and_the_game_still_plays(self):
+        for damaged in ['{"format": "tidyrooms-settings-1", "values": {"LastLevel": ', '[1, 2]',
+                        '{"values": {"LastLevel": {"x": 1}}}']:
+            with self.subTest(damaged=damaged):
+                # Written from a page of the same site that is not the game, which would save over it.
+                self.d.get(self.base + 'manifest.webmanifest')
+                self.d.execute_script('localStorage.clear(); localStorage.setItem("hurt", arguments[0])', damaged)
+                self.assertEqual(self.open('?driver=1&seed=1&prefs=hurt'), [])
+                aside = [k for k in self.stored_keys() if k.startswith('hurt.damaged-')]
+                self.assertEqual(len(aside), 1, self.stored_keys())
+                self.assertEqual(self.stored(aside[0]), damaged)
+                self.assertIsNone(self.stored('hurt'))
+                self.assertTrue(any('damaged' in line for line in self.ok('snapshot')['log']))
+                # Playable: room 1 builds and a picture turns straight on a tap.
+                self.ok('pref-int TUTORIAL 1')
+                self.ok('room 1')
+                self.ok('advance 2.1')
+                s = self.ok('snapshot')
+                self.assertEqual(s['state']['GameData']['TotalTasks'], 24)
+                pic = next(o for o in s['objects'] if o['path'].endswith('/A15/Picture1'))
+                self.ok('tap %.1f,%.1f' % tuple(pic['screen']))
+                self.ok('advance 0.6')
+                self.assertEqual(self.ok('snapshot')['state']['GameData']['CompletedTasks'], 1)
+
+    # ------------------------------------------------------------------ the page on its own
+    def test_the_game_draws_on_its_own_without_the_driver(self):
+        self.assertEqual(self.open('?prefs=alone', 'frame'), [])
+        t0 = self.d.execute_script('return performance.now()')
+        while self.d.execute_script('return performance.now()') - t0 < 1500:
+            time.sleep(0.1)
+        url = self.d.execute_script('return document.getElementById("game").toDataURL("image/png")')
+        colours, w, h = png_colours(url)
+        size = self.d.execute_script('return [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]')
+        self.assertEqual((w, h), (round(size[0]), round(size[1])))
+        self.assertGreater(colours, 60, 'the canvas looks blank')
+        with open(os.path.join(SHOTS, 'home-no-driver.png'), 'wb') as f:
+            f.write(base64.b64decode(url.split(',', 1)[1]))
+        # The driver is off here.
+        self.assertFalse(self.cmd('snapshot')['ok'])
+
+    def test_escape_and_the_browsers_back_are_the_back_key(self):
+        for way in ['Escape', 'Back']:
+            with self.subTest(way):
+                self.open('?driver=1&seed=1&prefs=back-' + way)
+                self.ok('pref-int TUTORIAL 1')
+                self.ok('room 1')
+                self.ok('advance 2.1')
+                self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], '')
+                if way == 'Escape':
+                    self.d.find_element('id', 'game').send_keys(Keys.ESCAPE)
+                else:
+                    self.d.back()
+                self.ok('advance 0.5')
+                self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], 'PopUpPause')
+                self.assertTrue(self.d.current_url.startswith(self.base + 'index.html'), 'Back left the game')
+
+    def test_a_touch_on_the_canvas_reaches_the_game(self):
+        self.open('?driver=1&seed=1&prefs=touch')
+        self.ok('pref-int TUTORIAL 1')
+        self.ok('room 1')
+        self.ok('advance 2.1')
+        s = self.ok('snapshot')
+        pic = next(o for o in s['objects'] if o['path'].endswith('/A15/Picture1'))
+        self.tap_canvas(pic['screen'])
+        self.ok('advance 0.6')
+        self.assertEqual(self.ok('snapshot')['state']['GameData']['CompletedTasks'], 1)
+        # Sound started with that touch, and the sound switch silences every voice.
+        sound = self.d.execute_script('return tidyrooms.sound()')
+        self.assertEqual(sound['state'], 'running')
+        self.assertTrue(any(v['volume'] > 0 for v in sound['voices']), sound)
+        self.ok('load Home')
+        self.ok('advance 2')
+        s = self.ok('snapshot')
+        button = next(o for o in s['objects'] if o['active'] and 'button' in o and 'Sound' in o['path'])
+        self.ok('tap %.1f,%.1f' % tuple(button['screen']))
+        self.ok('advance 0.5')
+        self.assertEqual(self.ok('snapshot')['state']['SoundManager']['soundOn'], 0)
+        self.assertTrue(all(v['volume'] == 0 for v in self.d.execute_script('return tidyrooms.sound()')['voices']
+                            if not v['ended']))
+
+    # ------------------------------------------------------------------ what the browser may lack
+    def test_the_game_starts_where_it_can(self):
+        cases = [
+            ('no local storage',
+             'Object.defineProperty(window, "localStorage", {get() { throw new DOMException("no", "SecurityError"); }});',
+             'no local storage', True),
+            ('storage full',
+             'Storage.prototype.setItem = function () { throw new DOMException("full", "QuotaExceededError"); };',
+             None, True),
+            ('no Web Audio', 'delete window.AudioContext; delete window.webkitAudioContext;', 'no Web Audio', True),
+            ('audio refused',
+             'AudioContext.prototype.resume = function () { return Promise.reject(new DOMException("no", "NotAllowedError")); };',
+             None, True),
+            ('no WebAssembly', 'delete window.WebAssembly;', 'cannot run WebAssembly', False),
+        ]
+        for name, script, problem, starts in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                self.before_load(script)
+                problems = self.open('?driver=1&seed=1&prefs=lack')
+                if problem:
+                    self.assertEqual(len([p for p in problems if problem in p]), 1, problems)
+                self.assertEqual(self.d.execute_script('return tidyrooms.ready'), starts)
+                if not starts:
+                    self.assertTrue(self.d.execute_script('return tidyrooms.failed'))
+                    continue
+                self.ok('pref-int TUTORIAL 1')
+                self.ok('room 1')
+                self.ok('advance 2.1')
+                s = self.ok('snapshot')
+                pic = next(o for o in s['objects'] if o['path'].endswith('/A15/Picture1'))
+                self.tap_canvas(pic['screen'])  # a real touch: it also starts the sound
+                self.ok('advance 0.6')
+                self.assertEqual(self.ok('snapshot')['state']['GameData']['CompletedTasks'], 1)
+                self.ok('quit')  # a save
+                problems = self.d.execute_script('return tidyrooms.problems')
+                if name == 'storage full':
+                    log = self.console()
+                    self.assertEqual(len([m for m in log if 'storage is full' in m]), 1, log)
+                if name == 'audio refused':
+                    self.assertEqual(len([p for p in problems if 'refused to start sound' in p]), 1, problems)
+
+    def test_a_missing_bundle_file_names_itself(self):
+        cases = [({'fonts/Andika-Bold.woff2'}, set(), 'missing bundle file fonts/Andika-Bold.woff2', True),
+                 ({'tidyrooms.wasm'}, set(), 'missing bundle file tidyrooms.wasm', False),
+                 ({'tidyrooms.js'}, set(), 'missing bundle file tidyrooms.js', False),
+                 (set(), {'assets.pack'}, 'is cut short', True)]
+        for missing, short, problem, starts in cases:
+            with self.subTest(problem):
+                Site.missing, Site.short = missing, short
+                problems = self.open('?driver=1&seed=1&prefs=miss&case=%d' % len(problem))
+                self.assertTrue(any(problem in p for p in problems), problems)
+                self.assertEqual(self.d.execute_script('return tidyrooms.ready'), starts, problems)
+                if starts:
+                    self.ok('advance 1')
+
+
+def main():
+    global SITE, SHOTS
+    SITE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
+    SHOTS = os.path.join(os.path.dirname(SITE), 'build-web-test')
+    os.makedirs(SHOTS, exist_ok=True)
+    if not os.path.exists(os.path.join(SITE, 'index.html')):
+        sys.exit('no browser build in %s: run scripts/web first' % SITE)
+    unittest.main(argv=[sys.argv[0], '-v'] + sys.argv[2:])
+
+
+if __name__ == '__main__':
+    main()
