@@ -23,7 +23,15 @@ namespace tr {
 using nlohmann::json;
 
 namespace {
-json fail(const std::string& e) { return {{"ok", false}, {"error", e}}; }
+// Echoes of what was sent are cut short: an answer about a huge line must not be that line again.
+std::string clip(const std::string& s) {
+    constexpr std::size_t kMax = 60;
+    if (s.size() <= kMax) return s;
+    std::size_t n = kMax;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // not inside a character
+    return s.substr(0, n) + "... (" + std::to_string(s.size()) + " bytes)";
+}
+json fail(const std::string& e) { return {{"ok", false}, {"error", e.size() > 400 ? clip(e) : e}}; }
 json ok() { return {{"ok", true}}; }
 
 
@@ -159,12 +167,12 @@ void Driver::pointer(PlatformEvent::Kind k, float x, float y) {
 bool Driver::target(const std::string& t, float& x, float& y, std::string& error) {
     if (const auto comma = t.find(','); comma != std::string::npos) {
         if (parseFloat(t.substr(0, comma), x) && parseFloat(t.substr(comma + 1), y)) return true;
-        error = "bad screen position " + t + " (expected x,y in pixels)";
+        error = "bad screen position " + clip(t) + " (expected x,y in pixels)";
         return false;
     }
     GameObject* o = game_->world.Find(t);
     if (!o) {
-        error = "no active object " + t;
+        error = "no active object " + clip(t);
         return false;
     }
     const json d = describe(*o);
@@ -275,7 +283,7 @@ json Driver::handle(const std::string& line) {
         if (c == "snapshot") return snapshot();
         if (c == "load") {
             if (!need(1)) return fail("load needs a scene name");
-            if (!game_->resources.hasScene(a[1])) return fail("no scene named " + a[1]);
+            if (!game_->resources.hasScene(a[1])) return fail("no scene named " + clip(a[1]));
             w.loadSceneNow(a[1]);
             return ok();
         }
@@ -300,7 +308,7 @@ json Driver::handle(const std::string& line) {
         if (c == "tap" || c == "down" || c == "move") {
             float x = 0, y = 0;
             std::string err;
-            if (!need(1)) return fail(c + " needs a target");
+            if (!need(1)) return fail(clip(c) + " needs a target");
             if (!target(a[1], x, y, err)) return fail(err);
             if (c == "tap") {
                 pointer(PlatformEvent::Kind::PointerDown, x, y);
@@ -322,7 +330,7 @@ json Driver::handle(const std::string& line) {
             std::string err;
             if (!need(2)) return fail("drag needs FROM and TO");
             if (!target(a[1], x0, y0, err) || !target(a[2], x1, y1, err)) return fail(err);
-            if (need(3) && (!parseFloat(a[3], secs) || secs < 0 || secs > 600)) return fail("bad drag seconds " + a[3]);
+            if (need(3) && (!parseFloat(a[3], secs) || secs < 0 || secs > 600)) return fail("bad drag seconds " + clip(a[3]));
             const int steps = std::max(1, static_cast<int>(std::lround(secs * opts_.fps)));
             pointer(PlatformEvent::Kind::PointerDown, x0, y0);
             for (int i = 1; i <= steps; ++i) {
@@ -363,7 +371,7 @@ json Driver::handle(const std::string& line) {
         if (c == "find") {
             if (!need(1)) return fail("find needs a target");
             GameObject* o = w.Find(a[1]);
-            if (!o) return fail("no active object " + a[1]);
+            if (!o) return fail("no active object " + clip(a[1]));
             json r = ok();
             r["object"] = describe(*o);
             return r;
@@ -374,7 +382,7 @@ json Driver::handle(const std::string& line) {
             if (!screenshot(a[1], err)) return fail(err);
             return ok();
         }
-        return fail("unknown command " + c);
+        return fail("unknown command " + clip(c));
     } catch (const std::exception& e) {
         return fail(e.what());
     }

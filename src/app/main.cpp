@@ -1,5 +1,7 @@
 // tidyrooms: the game, its screenshot mode and its automation driver.
-#include <atomic>
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -22,8 +24,19 @@ namespace {
 
 const auto g_started = std::chrono::steady_clock::now();
 
-std::atomic<bool> g_stop{false};
-extern "C" void onStopSignal(int) { g_stop = true; }
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void onStopSignal(int) { g_stop = 1; }
+
+// Installed before anything is loaded, so that a stop asked for at any moment ends with a save. Without
+// SA_RESTART a read of the driver's input returns, and the loop sees the stop.
+void catchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 const char* kHelp =
     "Usage: tidyrooms [options]\n"
@@ -54,16 +67,45 @@ struct Cli {
     float fps = 60;
 };
 
-bool parseSize(const std::string& s, int& w, int& h) {
-    const auto x = s.find('x');
-    if (x == std::string::npos) return false;
+// Whole-string number parsing: "12abc", " 12", "nan", "inf" and out-of-range values are all refused.
+bool parseLong(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty() || s.size() > 20 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    out = std::stoll(s);
+    return out >= lo && out <= hi;
+}
+bool parseReal(const std::string& s, double lo, double hi, double& out) {
+    if (s.empty() || s.size() > 32 || std::isspace(static_cast<unsigned char>(s[0]))) return false;
     try {
-        w = std::stoi(s.substr(0, x));
-        h = std::stoi(s.substr(x + 1));
+        std::size_t n = 0;
+        out = std::stod(s, &n);
+        return n == s.size() && std::isfinite(out) && out >= lo && out <= hi;
     } catch (...) {
         return false;
     }
-    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    const auto x = s.find('x');
+    long long a = 0, b = 0;
+    if (x == std::string::npos || !parseLong(s.substr(0, x), 64, 16384, a) || !parseLong(s.substr(x + 1), 64, 16384, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+// A file the game is to write or read: not empty, not an option by mistake, short enough for the system.
+std::string fileProblem(const std::string& v) {
+    if (v.empty()) return "is empty";
+    if (v[0] == '-') return "looks like an option (" + v.substr(0, 40) + "); give a file name";
+    if (v.size() >= PATH_MAX) return "is longer than the system allows for a path";
+    std::size_t part = 0;
+    for (char c : v) {
+        part = c == '/' ? 0 : part + 1;
+        if (part > NAME_MAX) return "has a part longer than the system allows for a file name";
+    }
+    return "";
 }
 
 int usageError(const std::string& msg) {
@@ -90,7 +132,7 @@ int runDriver(const Cli& cli) {
         return 1;
     }
     std::string line;
-    while (!d->quit() && std::getline(std::cin, line)) {
+    while (!d->quit() && !g_stop && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::cout << d->handle(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
@@ -153,8 +195,6 @@ int runGame(const Cli& cli) {
     const double step = 1.0 / cli.fps;
     auto last = std::chrono::steady_clock::now();
     auto lastSave = last;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
     bool running = true;
     while (running && !g_stop) {
         if (window) {
@@ -211,15 +251,19 @@ int runGame(const Cli& cli) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    catchStopSignals();
     Cli cli;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto next = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
+        std::string v;
+        const bool hasValue = i + 1 < argc;
+        if (hasValue) v = argv[i + 1];
+        // Options that take a value: each says what it needs when the value is missing or wrong.
+        auto take = [&]() -> bool {
+            if (!hasValue) return false;
+            ++i;
             return true;
         };
-        std::string v;
         if (a == "--help" || a == "-h") {
             std::cout << kHelp;
             return 0;
@@ -227,52 +271,39 @@ int main(int argc, char** argv) {
             std::cout << "tidyrooms " << TIDYROOMS_VERSION << "\n";
             return 0;
         } else if (a == "--window") {
-            if (!next(v) || !parseSize(v, cli.w, cli.h)) return usageError("--window needs WxH, for example 1280x720");
+            if (!take() || !parseSize(v, cli.w, cli.h))
+                return usageError("--window needs WxH with both from 64 to 16384, for example 1280x720");
             cli.windowGiven = true;
         } else if (a == "--fullscreen") {
             cli.fullscreen = true;
-        } else if (a == "--prefs") {
-            if (!next(cli.game.prefsPath)) return usageError("--prefs needs a file");
+        } else if (a == "--prefs" || a == "--log" || a == "--screenshot") {
+            if (!take()) return usageError(a + " needs a file");
+            if (const std::string why = fileProblem(v); !why.empty()) return usageError("the file given to " + a + " " + why);
+            (a == "--prefs" ? cli.game.prefsPath : a == "--log" ? cli.log : cli.screenshot) = v;
         } else if (a == "--seed") {
-            try {
-                if (!next(v)) throw 0;
-                cli.game.seed = static_cast<unsigned>(std::stoul(v));
-                cli.game.seeded = true;
-            } catch (...) {
-                return usageError("--seed needs a number");
-            }
-        } else if (a == "--log") {
-            if (!next(cli.log)) return usageError("--log needs a file");
+            long long n = 0;
+            if (!take() || !parseLong(v, 0, 4294967295LL, n)) return usageError("--seed needs a whole number from 0 to 4294967295");
+            cli.game.seed = static_cast<unsigned>(n);
+            cli.game.seeded = true;
         } else if (a == "--scene") {
-            if (!next(cli.game.firstScene)) return usageError("--scene needs a name");
+            if (!take()) return usageError("--scene needs a name");
+            if (v.empty() || v.size() > 64 ||
+                !std::all_of(v.begin(), v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }))
+                return usageError("--scene needs a scene name of up to 64 letters, digits, '-' or '_'");
+            cli.game.firstScene = v;
         } else if (a == "--room") {
-            try {
-                if (!next(v)) throw 0;
-                cli.room = std::stoi(v);
-                if (cli.room < 1 || cli.room > 8) throw 0;
-            } catch (...) {
-                return usageError("--room needs a room number from 1 to 8");
-            }
+            long long n = 0;
+            if (!take() || !parseLong(v, 1, 8, n)) return usageError("--room needs a room number from 1 to 8");
+            cli.room = static_cast<int>(n);
             cli.game.firstScene = "Room";
         } else if (a == "--first-frame-time") {
             cli.firstFrameTime = true;
-        } else if (a == "--screenshot") {
-            if (!next(cli.screenshot)) return usageError("--screenshot needs a file");
         } else if (a == "--after") {
-            try {
-                if (!next(v)) throw 0;
-                cli.after = std::stod(v);
-            } catch (...) {
-                return usageError("--after needs seconds");
-            }
+            if (!take() || !parseReal(v, 0, 86400, cli.after)) return usageError("--after needs seconds from 0 to 86400");
         } else if (a == "--fps") {
-            try {
-                if (!next(v)) throw 0;
-                cli.fps = std::stof(v);
-                if (cli.fps < 1 || cli.fps > 1000) throw 0;
-            } catch (...) {
-                return usageError("--fps needs a number from 1 to 1000");
-            }
+            double f = 0;
+            if (!take() || !parseReal(v, 1, 1000, f)) return usageError("--fps needs a number from 1 to 1000");
+            cli.fps = static_cast<float>(f);
         } else if (a == "--driver") {
             cli.driver = true;
         } else if (a == "--headless") {
@@ -280,7 +311,7 @@ int main(int argc, char** argv) {
         } else if (a == "--verbose") {
             cli.verbose = true;
         } else {
-            return usageError("unknown option " + a);
+            return usageError("unknown option " + a.substr(0, 60));
         }
     }
     if (!assetRootUsable()) {

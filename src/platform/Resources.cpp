@@ -73,7 +73,8 @@ std::string Resources::spriteArt(const std::string& path) {
 
 bool Resources::hasScene(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
-    return files_.count("scenes/" + name + ".json") || fs::exists(assetPath("scenes/" + name + ".json"));
+    std::error_code ec;  // a name too long for the system is simply not a scene
+    return files_.count("scenes/" + name + ".json") || fs::exists(assetPath("scenes/" + name + ".json"), ec);
 }
 
 const nlohmann::json& Resources::sceneJson(const std::string& name) {

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +74,52 @@ protected:
         ss << e.rdbuf();
         r.err = ss.str();
         return r;
+    }
+
+    // The program started directly (no shell between), with pipes to its input and output.
+    struct Child {
+        pid_t pid = -1;
+        FILE* in = nullptr;
+        FILE* out = nullptr;
+        std::string line() {
+            char buf[1 << 16];
+            return out && std::fgets(buf, sizeof buf, out) ? std::string(buf) : std::string();
+        }
+        int stop(int sig) {
+            ::kill(pid, sig);
+            if (in) std::fclose(in);
+            while (!line().empty()) {
+            }  // read to the end, so that it never waits on a full pipe
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+            if (out) std::fclose(out);
+            return st;
+        }
+    };
+    Child spawn(const std::vector<std::string>& args, bool withErrors = false) {
+        int toKid[2], fromKid[2];
+        Child c;
+        if (::pipe(toKid) != 0 || ::pipe(fromKid) != 0) return c;
+        c.pid = ::fork();
+        if (c.pid == 0) {
+            ::dup2(toKid[0], 0);
+            ::dup2(fromKid[1], 1);
+            if (withErrors) ::dup2(fromKid[1], 2);
+            ::close(toKid[1]);
+            ::close(fromKid[0]);
+            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char*> argv{const_cast<char*>(TIDYROOMS_BIN)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(TIDYROOMS_BIN, argv.data());
+            ::_exit(127);
+        }
+        ::close(toKid[0]);
+        ::close(fromKid[1]);
+        c.in = ::fdopen(toKid[1], "w");
+        c.out = ::fdopen(fromKid[0], "r");
+        return c;
     }
 
     fs::path dir_;
@@ -217,4 +266,87 @@ TEST_F(Driver, ASettingsPipeIsRefusedAtOnce) {
     const Output r = run("", "--headless --after 0.5 --prefs '" + pipe + "'");
     EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2);
     EXPECT_NE(r.err.find("is a pipe, not a plain file"), std::string::npos) << r.err;
+}
+
+// Every option checks its value: a clear complaint and exit status 2, never a hang, a crash or a NaN clock.
+TEST_F(Driver, EveryOptionChecksItsValue) {
+    const std::string longName(300, 'n');
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"--scene " + longName, "--scene needs a scene name"},
+        {"--scene ../Home", "--scene needs a scene name"},
+        {"--headless --after nan", "--after needs seconds"},
+        {"--headless --after inf", "--after needs seconds"},
+        {"--headless --after -1", "--after needs seconds"},
+        {"--headless --after 3s", "--after needs seconds"},
+        {"--headless --fps nan", "--fps needs a number from 1 to 1000"},
+        {"--headless --fps 0", "--fps needs a number from 1 to 1000"},
+        {"--seed -1", "--seed needs a whole number"},
+        {"--seed 12abc", "--seed needs a whole number"},
+        {"--seed 99999999999", "--seed needs a whole number"},
+        {"--window 1280x", "--window needs WxH"},
+        {"--window 1280x720x9", "--window needs WxH"},
+        {"--window 10x10", "--window needs WxH"},
+        {"--prefs", "--prefs needs a file"},
+        {"--prefs ''", "--prefs is empty"},
+        {"--log --driver", "--log looks like an option"},
+        {"--screenshot " + longName + ".png", "--screenshot has a part longer"},
+        {"--prefs " + std::string(5000, 'p'), "--prefs is longer"},
+        {"--frobnicate", "unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        const Output r = run("", "--driver " + c.args);  // the driver would wait for input: a good complaint comes first
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2) << c.args.substr(0, 60) << ": " << r.status;
+        std::string said = r.err;
+        // "the file given to --prefs is empty" reads as "--prefs is empty" for the check.
+        if (const auto at = said.find("the file given to "); at != std::string::npos) said.erase(at, 18);
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args.substr(0, 60) << ": " << r.err;
+        EXPECT_LT(r.err.size(), 400u) << c.args.substr(0, 60);
+    }
+}
+
+TEST_F(Driver, AnswersAboutHugeLinesAreShortAndScreenshotWriteErrorsAreReported) {
+    const std::string huge(1 << 20, 'x');
+    const Output r = run("tap " + huge + "\n" + huge + "\nfind " + huge + "\nload " + huge +
+                         "\nscreenshot /dev/full\nquit\n");
+    const auto a = r.answers();
+    ASSERT_EQ(a.size(), 6u) << r.err.substr(0, 400);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(a[i].value("ok", true), false) << i;
+        EXPECT_LT(r.out[i].size(), 300u) << r.out[i].substr(0, 300);
+    }
+    EXPECT_EQ(a[4].value("ok", true), false) << r.out[4];
+    EXPECT_NE(a[4].value("error", "").find("/dev/full"), std::string::npos) << r.out[4];
+    EXPECT_NE(a[4].value("error", "").find("No space left"), std::string::npos) << r.out[4];
+}
+
+// A stop asked for by the system saves what was played, in the driver and in the game.
+TEST_F(Driver, SigtermSavesTheSettings) {
+    {
+        Child c = spawn({"--driver", "--prefs", prefs()});
+        std::fputs("pref-int LastLevel 6\n", c.in);
+        std::fflush(c.in);
+        EXPECT_NE(c.line().find("\"ok\":true"), std::string::npos);  // handled: now the stop
+        const int st = c.stop(SIGTERM);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        tr::Prefs p(prefs());
+        p.load();
+        EXPECT_EQ(p.GetInt("LastLevel"), 6);
+    }
+    fs::remove(prefs());
+    {
+        // The game counts its start on the splash and reads it back on the home screen; a stop then keeps it.
+        Child c = spawn({"--headless", "--verbose", "--after", "86400", "--prefs", prefs(), "--log", (dir_ / "log").string()}, true);
+        std::string l;
+        do l = c.line();
+        while (!l.empty() && l.find("appStartedNumber") == std::string::npos);
+        ASSERT_FALSE(l.empty()) << "the home screen never came";
+        const int st = c.stop(SIGTERM);
+        tr::Prefs p(prefs());
+        p.load();
+        EXPECT_EQ(p.GetInt("appStartedNumber"), 1);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+    }
 }

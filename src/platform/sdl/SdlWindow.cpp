@@ -4,7 +4,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -286,16 +291,55 @@ public:
             error = SDL_GetError();
             return false;
         }
-        bool ok = true;
-        if (IMG_SavePNG(shot, path.c_str()) != 0) {
-            ok = false;
-            error = std::string("cannot write ") + path + ": " + IMG_GetError();
+        // Encoded in memory and written here, so that every write error (a full disk, say) is seen.
+        std::vector<unsigned char> png;
+        SDL_RWops* mem = SDL_AllocRW();
+        bool ok = mem != nullptr;
+        if (mem) {
+            mem->hidden.unknown.data1 = &png;
+            mem->write = [](SDL_RWops* rw, const void* p, size_t size, size_t n) -> size_t {
+                auto* out = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+                const auto* b = static_cast<const unsigned char*>(p);
+                out->insert(out->end(), b, b + size * n);
+                return n;
+            };
+            mem->size = [](SDL_RWops* rw) -> Sint64 {
+                return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1)->size());
+            };
+            mem->seek = [](SDL_RWops* rw, Sint64, int) -> Sint64 {
+                return static_cast<Sint64>(static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1)->size());
+            };
+            mem->close = [](SDL_RWops* rw) -> int {
+                SDL_FreeRW(rw);
+                return 0;
+            };
+            ok = IMG_SavePNG_RW(shot, mem, 1) == 0;
+            if (!ok) error = std::string("cannot encode ") + path + ": " + IMG_GetError();
         }
         SDL_FreeSurface(shot);
-        return ok;
+        if (!ok) return false;
+        return writeFile(path, png, error);
     }
 
 private:
+    static bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        std::size_t off = 0;
+        int err = 0;
+        while (off < bytes.size() && !err) {
+            const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+            if (n < 0 && errno != EINTR) err = errno;
+            if (n > 0) off += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 && !err) err = errno;
+        if (err) error = "cannot write " + path + ": " + std::strerror(err);
+        return err == 0;
+    }
+
     float dpiScale() const {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
