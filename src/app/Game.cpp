@@ -10,6 +10,7 @@
 #include "room/play/Tutorial.h"
 #include "scenes/EscapeButtonManager.h"
 #include "scenes/MenuManager.h"
+#include "scenes/ParentsCorner.h"
 #include "scenes/SceneControllers.h"
 #include "scenes/ScrollRectSnapController.h"
 #include "platform/Layout.h"
@@ -20,6 +21,8 @@
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "ui/HoldButton.h"
+#include "ui/LockedTap.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {
@@ -57,6 +60,9 @@ void registerAllComponents() {
     RegisterComponent<basicControl>("basicControl");
     RegisterComponent<FPS_Counter>("FPS_Counter");
     RegisterComponent<ParentalGate>("ParentalGate");
+    RegisterComponent<HoldButton>("HoldButton");
+    RegisterComponent<LockedTap>("LockedTap");
+    RegisterComponent<ParentsCorner>("ParentsCorner");
 }
 
 void resetAllStatics() {

@@ -11,8 +11,10 @@
 #include "platform/World.h"
 #include "room/play/RoomScene.h"
 #include "scenes/MenuManager.h"
+#include "scenes/ParentsCorner.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
 #include "ui/ParentalGate.h"
 
@@ -116,6 +118,7 @@ void HomeScene::configure(const nlohmann::json& f, SceneLoader& l) {
     if (f.contains("PopUpHelp")) l.refLater(f["PopUpHelp"], &PopUpHelp);
     if (f.contains("PopUpRate")) l.refLater(f["PopUpRate"], &PopUpRate);
     if (f.contains("PopUpInterstitial")) l.refLater(f["PopUpInterstitial"], &PopUpInterstitial);
+    if (f.contains("PopUpParents")) l.refLater(f["PopUpParents"], &PopUpParents);
 }
 
 const MessageTable* HomeScene::messages() const {
@@ -127,6 +130,7 @@ const MessageTable* HomeScene::messages() const {
                                       .on("btnCloseHelpClick", &HomeScene::btnCloseHelpClick)
                                       .on("ClickSound", &HomeScene::ClickSound)
                                       .on("ExitGame", &HomeScene::ExitGame)
+                                      .on("btnParentsHeld", &HomeScene::btnParentsHeld)
                                       .table();
     return &t;
 }
@@ -161,6 +165,14 @@ void HomeScene::btnCloseHelpClick() {
 
 void HomeScene::ExitGame() { Log::write("엑시트게임"); }
 
+void HomeScene::btnParentsHeld() {
+    click(world());
+    AskParentalGate(world(), [this] {
+        if (GameObject* p = PopUpParents.get())
+            if (auto* corner = p->GetComponent<ParentsCorner>()) corner->Open();
+    });
+}
+
 // ---------------------------------------------------------------- map
 
 void MapScene::configure(const nlohmann::json& f, SceneLoader& l) {
@@ -174,6 +186,7 @@ const MessageTable* MapScene::messages() const {
                                       .on("btnBackClick", &MapScene::btnBackClick)
                                       .on("btnBackNo", &MapScene::btnBackNo)
                                       .on("btnBackYes", &MapScene::btnBackYes)
+                                      .on("btnLockedRoomClick", &MapScene::btnLockedRoomClick)
                                       .on("btnMoreGamesClick", &MapScene::btnMoreGamesClick)
                                       .on("btnSoundClick", &MapScene::btnSoundClick)
                                       .on("ClickSound", &MapScene::ClickSound)
@@ -190,9 +203,17 @@ void MapScene::Start() {
         if (!b) continue;
         const bool open = n <= GameData::LastLevel;
         if (auto* btn = b->GetComponent<Button>()) btn->interactable = open;
-        // The lock shows on closed rooms.
+        // The lock shows on closed rooms, the star on rooms finished at least once.
         if (GameObject* lock = b->FindChild("Lock")) lock->SetActive(!open);
+        if (GameObject* star = b->FindChild("Star")) star->SetActive(parents::isFinished(world().prefs(), n));
     }
+}
+
+void MapScene::btnLockedRoomClick(int roomNo) {
+    // Not yet: a friendly shake and sound, so a tap on a closed room is not met with nothing.
+    if (auto* s = SoundManager::Instance(world())) s->Play_Error();
+    if (GameObject* b = world().Find("ButtonPlayRoom" + std::to_string(roomNo)))
+        if (auto* a = b->GetComponent<Animator>()) a->SetTrigger("tNotYet");
 }
 
 void MapScene::btnPlayClick(int roomNo) {
@@ -220,7 +241,7 @@ void MapScene::btnBackNo() {
 
 void MapScene::btnBackYes() {
     click(world());
-    GameData::LastLevel = 1;
+    if (!parents::keepRoomsOpen(world().prefs())) GameData::LastLevel = 1;
     setBlocking(true);
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpAreYouSure.get());
     StartRoutine("Back", Back());

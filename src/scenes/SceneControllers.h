@@ -41,10 +41,10 @@ public:
     void btnSoundClick();
     void ClickSound();
     void btnMoreGamesClick();
+    void showSoundIcon();
 
 protected:
     MenuManager* menuManager() const;
-    void showSoundIcon();
     void setBlocking(bool on);
     void findBlockAll();
 };
@@ -52,6 +52,7 @@ protected:
 class HomeScene : public MenuScreen {
 public:
     ObjRef PopUpHelp, PopUpRate, PopUpInterstitial;
+    ObjRef PopUpParents;  // the parents' corner
 
     const char* typeName() const override { return "HomeScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
@@ -61,6 +62,8 @@ public:
     void btnHelpClick();
     void btnCloseHelpClick();
     void ExitGame();
+    // Sent by the parents' button once it has been held: the gate, then the corner.
+    void btnParentsHeld();
     Routine LoadMap();
 };
 
@@ -73,6 +76,7 @@ public:
     void Start() override;
     const MessageTable* messages() const override;
     void btnPlayClick(int roomNo);
+    void btnLockedRoomClick(int roomNo);
     void btnBackClick();
     void btnBackNo();
     void btnBackYes();

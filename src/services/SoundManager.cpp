@@ -71,6 +71,9 @@ const MessageTable* SoundManager::messages() const {
                                       .on("SetSound", &SoundManager::SetSound)
                                       .on("MuteAllSounds", &SoundManager::MuteAllSounds)
                                       .on("UnmuteAllSounds", &SoundManager::UnmuteAllSounds)
+                                      .on("Play_LevelCleared", &SoundManager::Play_LevelCleared)
+                                      .on("Play_LevelFailed", &SoundManager::Play_LevelFailed)
+                                      .on("SetMusic", &SoundManager::SetMusic)
                                       .table();
     return &t;
 }
@@ -95,6 +98,9 @@ void SoundManager::Start() {
     } else {
         SetSound(true);
     }
+    // Only a parent's choice is read back: a missing key leaves the music on, as it always was.
+    if (p.HasKey(keys::MusicOn)) musicOn = p.GetInt(keys::MusicOn, 1) == 0 ? 0 : 1;
+    if (auto* g = src(gameplayMusic)) gameplayVolume_ = g->volume;
     Play_GameplayMusic();
     world().device().sleepTimeout = -1;
 }
@@ -139,6 +145,46 @@ void SoundManager::Play_MenuMusic() {
 }
 void SoundManager::Stop_MenuMusic() {
     if (auto* s = src(menuMusic); hasClip(s) && musicOn == 1) s->Stop();
+}
+
+void SoundManager::Play_LevelCleared() {
+    if (auto* s = src(levelCleared); hasClip(s) && soundOn == 1) s->Play();
+}
+void SoundManager::Play_LevelFailed() {
+    if (auto* s = src(levelFailed); hasClip(s) && soundOn == 1) s->Play();
+}
+
+void SoundManager::OnSceneLoaded(const std::string& scene) { PlaySceneMusic(scene); }
+
+void SoundManager::PlaySceneMusic(const std::string& scene) {
+    if (musicOn != 1) return;
+    if (scene == "Home" || scene == "Map") {
+        // One fade at a time: a second one would halve the steps and remember a volume already turned down.
+        if (auto* g = src(gameplayMusic); g && g->isPlaying() && !isRoutineRunning("FadeOut")) Stop_GameplayMusic();
+        if (auto* m = src(menuMusic); m && !m->isPlaying()) Play_MenuMusic();
+    } else if (scene == "Room") {
+        Stop_MenuMusic();
+        // Back in a room before the game music has faded out: it plays on at its own volume.
+        if (isRoutineRunning("FadeOut")) {
+            StopRoutine("FadeOut");
+            if (auto* g = src(gameplayMusic)) g->setVolume(gameplayVolume_);
+        }
+        Play_GameplayMusic();
+    }
+}
+
+void SoundManager::SetMusic(bool bEnabled) {
+    world().prefs().SetInt(keys::MusicOn, bEnabled ? 1 : 0);
+    if (bEnabled) {
+        musicOn = 1;
+        PlaySceneMusic(world().sceneName());
+        return;
+    }
+    StopRoutine("FadeOut");
+    for (const ObjRef* r : {&menuMusic, &gameplayMusic})
+        if (auto* m = src(*r)) m->Stop();
+    if (auto* g = src(gameplayMusic)) g->setVolume(gameplayVolume_);
+    musicOn = 0;
 }
 
 void SoundManager::SetSound(bool bEnabled) {

@@ -37,7 +37,15 @@ public:
     void Stop_GameplayMusic();
     void Play_MenuMusic();
     void Stop_MenuMusic();
+    void Play_LevelCleared();
+    void Play_LevelFailed();
     void SetSound(bool bEnabled);
+    // The music switch of the parents' corner: stored under "MusicOn"; off stops the music at once, on starts
+    // the music of the scene shown.
+    void SetMusic(bool bEnabled);
+    // Menu music on the home screen and the map, the game music in rooms; other scenes keep what plays.
+    void PlaySceneMusic(const std::string& scene);
+    void OnSceneLoaded(const std::string& scene) override;
     void MuteAllSounds();
     void UnmuteAllSounds();
 
@@ -51,6 +59,7 @@ public:
 private:
     AudioSource* src(const ObjRef& r) const;
     static ObjRef instance_;
+    float gameplayVolume_ = 1;  // as set in the scene, for a fade cut short
 };
 
 // Two switches on a settings panel, shown as "off" marks.

@@ -2,6 +2,7 @@
 
 #include "platform/Prefs.h"
 #include "room/play/Tutorial.h"
+#include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
 
 namespace tr {
@@ -42,6 +43,9 @@ void GameData::ResetStatics() {
 void GameData::Init() {
     bOutOfTime = false;
     TutorialShown = store ? store->GetInt(keys::Tutorial, 0) : 0;
+    // A parent's choice: the rooms a child has opened before stay open.
+    if (store && parents::keepRoomsOpen(*store) && LastLevel < parents::storedLastLevel(*store))
+        LastLevel = parents::storedLastLevel(*store);
     Tutorial::bTutorial = TutorialShown < 1;
     Tutorial::TutorialPhase = 0;
 }

@@ -16,8 +16,14 @@ inline constexpr const char* NoAds = "noAds";
 inline constexpr const char* AdCount = "adCount";
 inline constexpr const char* RateCheck = "rateCheck";
 inline constexpr const char* ProcessCountRate = "processCount_rate";
+// Chosen in the parents' corner; missing means off.
+inline constexpr const char* RelaxedPlay = "relaxedPlay";
+inline constexpr const char* KeepRoomsOpen = "keepRoomsOpen";
+// Rooms finished at least once, one bit per room (bit 0 = room 1); missing means none.
+inline constexpr const char* FinishedRooms = "finishedRooms";
 
 inline constexpr const char* All[] = {LastLevel, Tutorial,    AppStartedNumber, AlreadyRated, SoundOn,   MusicOn,         LevelReward,
-                                      VremeQuit, CoinAmmount, NoAds,            AdCount,      RateCheck, ProcessCountRate};
+                                      VremeQuit, CoinAmmount, NoAds,            AdCount,      RateCheck, ProcessCountRate,
+                                      RelaxedPlay, KeepRoomsOpen, FinishedRooms};
 
 }  // namespace tr::keys

@@ -12,6 +12,7 @@
 #include "room/play/Tutorial.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "state/ParentSettings.h"
 
 namespace tr {
 
@@ -36,6 +37,10 @@ const MessageTable* GameTimer::messages() const {
 void GameTimer::Start() {
     InvokeRepeating("TimerTick", 0, 1.0);
     animTimeLeftObject = txtTimeLeft;
+    relaxed = parents::relaxedPlay(world().prefs());
+    // The clock's whole badge goes: a child should not see a clock that does not move.
+    if (relaxed)
+        if (GameObject* t = txtTimeLeft.get(); t && t->parent()) t->parent()->SetActive(false);
 }
 
 void GameTimer::show() {
@@ -50,7 +55,7 @@ void GameTimer::setBlink(bool on) {
 
 void GameTimer::TimerTick() {
     if (!RoomScene::bPause) {
-        if (!Tutorial::bTutorial) GameData::TimeLeft -= 1;
+        if (!Tutorial::bTutorial && !relaxed) GameData::TimeLeft -= 1;
         if (GameData::TimeLeft <= 0) {
             GameData::TimeLeft = 0;
             // A running wipe or finishing animation may still complete the room: wait for it.

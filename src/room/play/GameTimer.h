@@ -12,6 +12,7 @@ public:
     ObjRef txtTimeLeft;
     ObjRef animTimeLeftObject;
     bool bTestWatchVideo3Sec = false;
+    bool relaxed = false;  // relaxed play: the clock is hidden and stands still, read at start
 
     const char* typeName() const override { return "GameTimer"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;

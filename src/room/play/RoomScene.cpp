@@ -17,6 +17,7 @@
 #include "scenes/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "state/ParentSettings.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {
@@ -139,7 +140,8 @@ void RoomScene::Start() {
     bMoreOptionsMenu = false;
     GameData::Init();
     if (auto* tut = gameObject().GetComponent<Tutorial>()) {
-        if (GameData::TutorialShown == 0 || GameData::TestTutorial) {
+        // The tour belongs to the first room, also when a parent asks for it again with more rooms open.
+        if ((GameData::TutorialShown == 0 && selectedRoom == 1) || GameData::TestTutorial) {
             tut->setEnabled(true);
             Tutorial::bTutorial = true;
         } else {
@@ -356,6 +358,7 @@ void RoomScene::TaskCompleted(Vec3 itemPos) {
         bPause = true;
         if (anim) anim->SetTrigger("tAllTasksCompleted");
         // The finished room is recorded and on disk now: the game may end before the pop-up opens.
+        parents::markFinished(world().prefs(), GameData::CurrentLevel);
         if (GameData::CurrentLevel < 8) {
             GameData::UnlockLevel();
             world().prefs().save();
@@ -367,6 +370,7 @@ void RoomScene::TaskCompleted(Vec3 itemPos) {
 
 Routine RoomScene::End() {
     gameObject().SendMessage("StopTimer");
+    celebrate();
     co_await WaitSeconds(1.0);
     MenuManager* mm = menuManager();
     if (GameData::CurrentLevel < 8) {
@@ -380,6 +384,27 @@ Routine RoomScene::End() {
 void RoomScene::OnSceneLoadFailed(const std::string&) {
     GameData::CurrentLevel = selectedRoom = builtRoom;
     setBlockAll(false);
+}
+
+void RoomScene::celebrate() {
+    if (auto* s = sound(world())) s->Play_LevelCleared();
+    GameObject* confetti = world().Find("Confetti");
+    if (!confetti) return;
+    for (const auto& ch : confetti->children())
+        if (auto* ps = ch->GetComponent<ParticleSystem>()) ps->Play();
+    StartRoutine("StopConfetti", StopConfetti(ObjRef(confetti)));
+}
+
+Routine RoomScene::StopConfetti(ObjRef confetti) {
+    co_await WaitSeconds(0.35);  // one short burst; what is in the air falls on
+    if (GameObject* c = confetti.get())
+        for (const auto& ch : c->children())
+            if (auto* ps = ch->GetComponent<ParticleSystem>()) ps->Stop();
+}
+
+void RoomScene::showFailed(MenuManager* mm) {
+    if (mm) mm->ShowPopUpMenu(PopUpLevelFailed.get());
+    if (auto* s = sound(world())) s->Play_LevelFailed();
 }
 
 void RoomScene::interstitial() {
@@ -672,7 +697,7 @@ void RoomScene::OutOfTime() {
         mm->ShowPopUpMenu(PopUpWatchVideoForTime.get());
         videoBonusTime += 1;
     } else {
-        mm->ShowPopUpMenu(PopUpLevelFailed.get());
+        showFailed(mm);
     }
 }
 
@@ -687,7 +712,7 @@ Routine RoomScene::TimeNoThanks() {
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpWatchVideoForTime.get());
     gameObject().SendMessage("StopTimer");
     co_await WaitSeconds(0.5);
-    if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpLevelFailed.get());
+    showFailed(menuManager());
 }
 
 void RoomScene::btnWatchVideoTime() {

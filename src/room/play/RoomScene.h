@@ -105,6 +105,9 @@ private:
     void setHintButton(bool pressable, const std::string& picture);
     void setText(const ObjRef& o, const std::string& s);
     void interstitial();
+    void celebrate();  // confetti over the tidy room and the cleared sound, before the end pop-up
+    Routine StopConfetti(ObjRef confetti);
+    void showFailed(MenuManager* mm);
 };
 
 }  // namespace tr

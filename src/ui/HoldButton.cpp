@@ -1,0 +1,58 @@
+#include "ui/HoldButton.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Components.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace tr {
+
+void HoldButton::configure(const nlohmann::json& f, SceneLoader& l) {
+    holdSeconds = f.value("holdSeconds", 3.0f);
+    target = f.value("target", "");
+    call = f.value("call", "");
+    if (f.contains("fill")) l.refLater(f["fill"], &fill);
+}
+
+void HoldButton::Start() { showFill(0); }
+
+void HoldButton::showFill(float amount) {
+    GameObject* o = fill.get();
+    if (!o) return;
+    o->SetActive(amount > 0);
+    if (auto* img = o->GetComponent<Image>()) img->fillAmount = amount;
+}
+
+void HoldButton::OnPointer(PointerKind k, const PointerEvent&) {
+    if (k == PointerKind::Down) {
+        held_ = true;
+        since_ = world().time();
+        return;
+    }
+    // Up, or the finger slid off: start again next time.
+    held_ = false;
+    showFill(0);
+}
+
+void HoldButton::Update() {
+    if (!held_) return;
+    // The game's own clock: it stands still under a full-screen ad, and so does the hold.
+    const float t = holdSeconds > 0 ? static_cast<float>((world().time() - since_) / holdSeconds) : 1.0f;
+    if (t < 1.0f) {
+        showFill(t);
+        return;
+    }
+    held_ = false;
+    showFill(0);
+    if (call.empty()) return;
+    GameObject* t2 = target.empty() ? &gameObject() : world().Find(target);
+    if (!t2) {
+        Log::write("hold button " + gameObject().name() + ": no object " + target);
+        return;
+    }
+    t2->SendMessage(call);
+}
+
+}  // namespace tr
