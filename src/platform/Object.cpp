@@ -72,7 +72,11 @@ Component::~Component() = default;
 
 World& Component::world() const { return object_->world(); }
 
-void Component::setEnabled(bool on) { enabled_ = on; }
+void Component::setEnabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (object_) object_->world().noteActivityChange();  // a start may be due now
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && object_ && !object_->destroyed() && object_->activeInHierarchy();
@@ -222,15 +226,28 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 GameObject::~GameObject() { world_->unregisterObject(this); }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
+    if (!activityKnown_) {
+        activeInHierarchy_ = active_ && (!parent_ || parent_->activeInHierarchy());
+        activityKnown_ = true;
+    }
+    return activeInHierarchy_;
+}
+
+void GameObject::forgetActivity() {
+    activityKnown_ = false;
+    for (auto& ch : children_) ch->forgetActivity();
+}
+
+void GameObject::setActiveFlag(bool on) {
+    active_ = on;
+    forgetActivity();
+    world_->noteActivityChange();
 }
 
 void GameObject::SetActive(bool on) {
     if (active_ == on) return;
     const bool wasActive = activeInHierarchy();
-    active_ = on;
+    setActiveFlag(on);
     if (!wasActive && activeInHierarchy()) {
         std::vector<Component*> wake;
         collectAwake(wake);
@@ -259,6 +276,7 @@ void GameObject::collectAwake(std::vector<Component*>& out) {
 void GameObject::wakeAdded(Component& c) {
     if (c.awoken_ || destroyed_ || !activeInHierarchy()) return;
     c.awoken_ = true;
+    world_->noteActivityChange();
     c.Awake();
 }
 
@@ -291,6 +309,7 @@ void GameObject::setParent(GameObject* p, bool keepWorldPosition) {
     const Vec3 wp = position();
     const float wr = rotation();
     const Affine wm = worldMatrix();
+    const bool wasActive = activeInHierarchy();
     std::unique_ptr<GameObject> self;
     auto& from = parent_ ? parent_->children_ : world_->roots_;
     for (auto it = from.begin(); it != from.end(); ++it)
@@ -302,6 +321,8 @@ void GameObject::setParent(GameObject* p, bool keepWorldPosition) {
     if (!self) return;
     parent_ = p;
     (p ? p->children_ : world_->roots_).push_back(std::move(self));
+    forgetActivity();
+    world_->noteActivityChange();
     if (keepWorldPosition) {
         // Keep the world placement: position, rotation and (as far as a parent's scale allows) size.
         const Affine pm = p ? p->worldMatrix() : Affine{};
@@ -309,6 +330,15 @@ void GameObject::setParent(GameObject* p, bool keepWorldPosition) {
         if (psx > 0 && psy > 0) scale_ = {wm.scaleX() / psx, wm.scaleY() / psy, scale_.z};
         setRotation(wr);
         setPosition(wp);
+    }
+    // Moved out of an inactive part of the tree: what never woke wakes now, as when switched on.
+    if (!wasActive && activeInHierarchy()) {
+        std::vector<Component*> wake;
+        collectAwake(wake);
+        for (auto* c : wake) {
+            c->awoken_ = true;
+            c->Awake();
+        }
     }
 }
 

@@ -284,6 +284,9 @@ private:
     void wakeAdded(Component& c);
     void markDestroyed();
     void onDeactivated();
+    // Activity in the hierarchy is remembered until this object or one above it is switched or moved.
+    void forgetActivity();
+    void setActiveFlag(bool on);
     Vec2 anchorReference() const;  // pivot position from the anchors, in parent-local units
 
     World* world_;
@@ -293,6 +296,7 @@ private:
     std::string layer_ = "Default";
     bool active_ = true;
     bool destroyed_ = false;
+    mutable bool activityKnown_ = false, activeInHierarchy_ = false;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -213,7 +213,7 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
     }
     if (auto it = d.find("children"); it != d.end()) buildChildren(*it);
     // Inactive last, so that the subtree is complete before it is switched off.
-    if (!d.value("active", true)) o.active_ = false;
+    if (!d.value("active", true)) o.setActiveFlag(false);
     return o;
 }
 
@@ -265,6 +265,7 @@ void SceneLoader::finish() {
         c->awoken_ = true;
         c->Awake();
     }
+    world_.noteActivityChange();
 }
 
 }  // namespace tr

@@ -40,6 +40,7 @@ GameObject* World::lookup(ObjectId id) const {
     return it == live_.end() ? nullptr : it->second;
 }
 void World::registerComponent(Component* c) {
+    ++registered_;
     components_.push_back(c);
     pendingStart_.push_back(c);
     if (c->hasFrameSteps()) stepped_.push_back(c);
@@ -306,6 +307,8 @@ std::vector<Component*> World::liveComponents() {
 // ---------------------------------------------------------------- frame loop
 
 void World::runStarts() {
+    if (activity_ == startsCheckedAt_ && registered_ == startsCheckedCount_) return;  // none can start yet
+    bool settled = pendingStart_.empty();
     // Starting may create components that are eligible this frame too.
     for (int pass = 0; pass < 8 && !pendingStart_.empty(); ++pass) {
         auto batch = std::move(pendingStart_);
@@ -323,9 +326,13 @@ void World::runStarts() {
         // Keep the not-yet-eligible ones (inactive objects or disabled components) for later frames.
         for (Component* c : later) pendingStart_.push_back(c);
         if (std::all_of(pendingStart_.begin(), pendingStart_.end(),
-                        [](Component* c) { return !c->awoken_ || !c->isActiveAndEnabled(); }))
+                        [](Component* c) { return !c->awoken_ || !c->isActiveAndEnabled(); })) {
+            settled = true;
             break;
+        }
     }
+    startsCheckedAt_ = settled ? activity_ : ~0ull;
+    startsCheckedCount_ = registered_;
 }
 
 void World::applyPendingScene() {

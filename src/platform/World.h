@@ -138,6 +138,8 @@ public:
     void registerRoutineOwner(Component* c);
     void registerObject(GameObject* o);
     void unregisterObject(GameObject* o);
+    // Something that decides whether a component may start changed (activity, enabled flag, wake-up).
+    void noteActivityChange() { ++activity_; }
 
 private:
     void runStarts();
@@ -163,6 +165,9 @@ private:
     std::vector<Component*> stepped_;     // those with frame steps, in the same order
     std::vector<Component*> animated_;    // animators and particle systems, in the same order
     std::vector<Component*> pendingStart_;
+    // Components waiting to start are tested again only after a change that could let one start.
+    std::uint64_t activity_ = 0, registered_ = 0;
+    std::uint64_t startsCheckedAt_ = ~0ull, startsCheckedCount_ = 0;
     std::vector<Component*> routineOwners_;
     std::vector<ObjectId> toDestroy_;
     std::string scene_;

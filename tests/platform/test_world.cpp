@@ -189,6 +189,61 @@ TEST(World, InactiveObjectsWakeOnActivationAndStartTheFrameAfter) {
                         "late:LateUpdate"}));
 }
 
+// Activity is remembered per object: every switch or move above it must be seen, also by the start step.
+TEST(World, ActivityFollowsSwitchesAndMovesAnywhereAbove) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject& top, GameObject& mid, GameObject& other)> change;
+        bool active;
+    };
+    const Case cases[] = {
+        {"top switched off", [](GameObject& top, GameObject&, GameObject&) { top.SetActive(false); }, false},
+        {"top off and on", [](GameObject& top, GameObject&, GameObject&) { top.SetActive(false), top.SetActive(true); }, true},
+        {"moved under an inactive object", [](GameObject&, GameObject& mid, GameObject& other) { mid.setParent(&other); }, false},
+        {"moved to the top level", [](GameObject&, GameObject& mid, GameObject&) { mid.setParent(nullptr); }, true},
+    };
+    for (const Case& c : cases) {
+        for (bool startsOff : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (startsOff ? ", top off at first" : ""));
+            Log log;
+            Engine e;
+            GameObject& top = e.world.createObject("top");
+            GameObject& mid = e.world.createObject("mid", &top);
+            GameObject& leaf = e.world.createObject("leaf", &mid);
+            GameObject& other = e.world.createObject("other");
+            other.SetActive(false);
+            if (startsOff) top.SetActive(false);
+            addRecorder(leaf, &log);
+            e.frames(2);  // remembered: the leaf's activity was asked for in every frame
+            EXPECT_EQ(leaf.activeInHierarchy(), !startsOff);
+            if (startsOff) {
+                EXPECT_TRUE(log.empty());
+                top.SetActive(true);
+                e.frames(1);
+                EXPECT_EQ(log, (Log{"Awake", "Start", "Update", "LateUpdate"}));
+            }
+            c.change(top, mid, other);
+            EXPECT_EQ(leaf.activeInHierarchy(), c.active);
+            log.clear();
+            e.frames(1);
+            EXPECT_EQ(log, c.active ? (Log{"Update", "LateUpdate"}) : Log{});
+        }
+    }
+    // An object that was never active starts in the frame after it is moved under an active one.
+    Log log;
+    Engine e;
+    GameObject& off = e.world.createObject("off");
+    off.SetActive(false);
+    GameObject& leaf = e.world.createObject("leaf", &off);
+    addRecorder(leaf, &log);
+    e.frames(3);
+    EXPECT_TRUE(log.empty());
+    GameObject& on = e.world.createObject("on");
+    leaf.setParent(&on);
+    e.frames(1);
+    EXPECT_EQ(without(log, "Awake"), (Log{"Start", "Update", "LateUpdate"}));
+}
+
 // ---------------------------------------------------------------- messages
 
 namespace {
