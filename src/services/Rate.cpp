@@ -57,14 +57,9 @@ void Rate::light(int upTo) {
 }
 
 Routine Rate::ActivateStars(int number) {
-    if (number >= 1 && number <= 3) {
-        light(number);
-        co_await WaitSeconds(0.5);
-        HideRateMenu(world().Find("PopUpRate"));
-        co_await NextFrame();
-        markAnswered();
-    } else if (number == 4 || number == 5) {
-        light(number);
+    const bool good = number == 4 || number == 5;
+    if (good || (number >= 1 && number <= 3)) light(number);
+    if (good) {
         // The store is outside the game: only a grown-up sends the rating there.
         gateDone_ = false;
         AskParentalGate(
@@ -75,15 +70,14 @@ Routine Rate::ActivateStars(int number) {
             },
             [this] { gateDone_ = true; });
         while (!gateDone_) co_await NextFrame();
+    }
+    if (good || (number >= 1 && number <= 3)) {
         co_await WaitSeconds(0.5);
         HideRateMenu(world().Find("PopUpRate"));
-        co_await WaitSeconds(0.5);
-        co_await NextFrame();
-        markAnswered();
-    } else {
-        co_await NextFrame();
-        markAnswered();
+        if (good) co_await WaitSeconds(0.5);
     }
+    co_await NextFrame();
+    markAnswered();
 }
 
 void Rate::NoThanks() {
