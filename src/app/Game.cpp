@@ -6,6 +6,7 @@
 #include "room/content/Item.h"
 #include "room/content/ParticlesController.h"
 #include "room/play/GameTimer.h"
+#include "room/play/IdleNudge.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
 #include "scenes/EscapeButtonManager.h"
@@ -63,6 +64,7 @@ void registerAllComponents() {
     RegisterComponent<HoldButton>("HoldButton");
     RegisterComponent<LockedTap>("LockedTap");
     RegisterComponent<ParentsCorner>("ParentsCorner");
+    RegisterComponent<IdleNudge>("IdleNudge");
 }
 
 void resetAllStatics() {
