@@ -40,6 +40,14 @@ public:
         g_.advance(1.5);  // the last task's feedback, then the pop-up
     }
 
+    // Keys of the tasks still open, for the failure message.
+    std::string left() const {
+        std::string s;
+        for (const TaskItem& t : taskItems(g_, room_))
+            if (open(t)) s += " " + t.key;
+        return s;
+    }
+
     bool finished() const { return GameData::CompletedTasks >= GameData::TotalTasks || GameData::bOutOfTime; }
     int retries = 0;
 
@@ -88,9 +96,12 @@ private:
         Item* it = o.GetComponent<Item>();
         switch (t.row->ACTION) {
             case ItemActionType::clean: {
-                const char* names[] = {"Duster", "Brush", "Sponge"};
-                const int slot = t.row->TOOL == ToolType::duster ? 0 : t.row->TOOL == ToolType::brush ? 1 : 2;
-                GameObject* tool = g_.find(names[slot]);
+                // The tool of the slot, by its number: a room may hold an item with a tool's name.
+                const int slot = t.row->TOOL == ToolType::duster ? 1 : t.row->TOOL == ToolType::brush ? 2 : 3;
+                GameObject* tool = nullptr;
+                g_.world().visitActive([&](GameObject& x) {
+                    if (auto* c = x.GetComponent<CleaningTool>(); c && c->ToolNo == slot) tool = &x;
+                });
                 if (!tool) return;
                 const Vec2 from = g_.screenOf(*tool);  // a tool in its slot takes a press anywhere on its picture
                 if (Probe(g_.world()).receiverAt({tool->position().x, tool->position().y}, PointerKind::BeginDrag) != tool) return;
@@ -148,7 +159,7 @@ TEST_P(RoomSolver, FinishesByPointerWithinTheClock) {
         const double start = g.world().time();
         Player p(g, room);
         p.play();
-        EXPECT_EQ(GameData::CompletedTasks, GameData::TotalTasks) << p.retries << " tries came to nothing";
+        EXPECT_EQ(GameData::CompletedTasks, GameData::TotalTasks) << p.retries << " tries came to nothing; left:" << p.left();
         EXPECT_FALSE(GameData::bOutOfTime);
         EXPECT_GT(GameData::TimeLeft, 0);
         EXPECT_LT(g.world().time() - start, 300 - 15 * room);
@@ -157,5 +168,4 @@ TEST_P(RoomSolver, FinishesByPointerWithinTheClock) {
 }
 
 auto solverRoomName = [](const ::testing::TestParamInfo<int>& i) { return "Room" + std::to_string(i.param); };
-INSTANTIATE_TEST_SUITE_P(Rooms, RoomSolver, ::testing::Values(1, 3, 4, 5, 6, 7, 8), solverRoomName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, RoomSolver, ::testing::Values(2), solverRoomName);
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomSolver, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8), solverRoomName);
