@@ -1,7 +1,7 @@
 // What a frame of room 8 costs the software renderer, drawn the plain way (every item afresh: reuse:0) and
 // the reusing way (the kept frame redrawn only where it changed: reuse:1), side by side in one run.
 //   BM_FullScreenCopy   one full-screen texture copy: the floor of any frame that shows anything
-//   BM_Room8Idle        the room running with nothing touched (the clock text changes once a second)
+//   BM_Room8Idle        the room running with nothing touched for 50 s (the clock text changes once a second)
 //   BM_Room8MidPlay     a recorded stretch of play: an item dragged across the room, a duster stroke over
 //                       a cobweb and the particles of its cleaning
 //   BM_Room8FirstFrame  the first frame of a built room (the screen before was another scene; art cached)
@@ -265,7 +265,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_FullScreenCopy)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Room8Idle)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+// 50 s of the room's three minutes, so that the clock never runs out during the measurement.
+BENCHMARK(BM_Room8Idle)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3000);
 BENCHMARK(BM_Room8MidPlay)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Room8FirstFrame)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 

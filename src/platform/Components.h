@@ -21,6 +21,8 @@ struct Color {
 
 class Camera final : public Component {
 public:
+    static constexpr int kEngineKind = 1;
+    Camera() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Camera"; }
     float orthographicSize = 5;  // half the visible height in world units
@@ -30,6 +32,8 @@ public:
 // Marks a top-level UI root: covers the screen, one unit per design pixel, drawn at its sorting layer.
 class Canvas final : public Component {
 public:
+    static constexpr int kEngineKind = 2;
+    Canvas() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Canvas"; }
     std::string sortingLayer = "UI";
@@ -39,6 +43,8 @@ public:
 
 class SpriteRenderer final : public Component {
 public:
+    static constexpr int kEngineKind = 3;
+    SpriteRenderer() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "SpriteRenderer"; }
     std::string sprite;  // art path or "emoji:…"
@@ -52,6 +58,8 @@ public:
 
 class Image final : public Component {
 public:
+    static constexpr int kEngineKind = 4;
+    Image() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Image"; }
     std::string sprite;
@@ -65,6 +73,8 @@ public:
 
 class Text final : public Component {
 public:
+    static constexpr int kEngineKind = 5;
+    Text() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Text"; }
     std::string text;
@@ -79,6 +89,8 @@ public:
 // Sends `call` to `target` on a tap while interactable.
 class Button final : public Component {
 public:
+    static constexpr int kEngineKind = 6;
+    Button() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Button"; }
     bool interactable = true;
@@ -94,6 +106,8 @@ public:
 // Clips the drawing of everything under it to its rectangle.
 class Mask final : public Component {
 public:
+    static constexpr int kEngineKind = 7;
+    Mask() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Mask"; }
 };
@@ -101,6 +115,8 @@ public:
 // Opacity and ray blocking for a subtree.
 class CanvasGroup final : public Component {
 public:
+    static constexpr int kEngineKind = 8;
+    CanvasGroup() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "CanvasGroup"; }
     float alpha = 1;
@@ -110,6 +126,8 @@ public:
 
 class Collider2D final : public Component {
 public:
+    static constexpr int kEngineKind = 9;
+    Collider2D() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Collider2D"; }
     enum class Shape { Circle, Box } shape = Shape::Circle;
@@ -125,6 +143,8 @@ public:
 // Data-driven animation controller; see docs/data-formats.md.
 class Animator final : public Component {
 public:
+    static constexpr int kEngineKind = 10;
+    Animator() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     struct Key {
         float t, v;
@@ -187,6 +207,8 @@ private:
 
 class AudioSource final : public Component {
 public:
+    static constexpr int kEngineKind = 11;
+    AudioSource() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "AudioSource"; }
     std::string clip;  // under assets/, empty: no clip
@@ -215,6 +237,8 @@ private:
 // Particles are simulated here (deterministically) and drawn by the back end.
 class ParticleSystem final : public Component {
 public:
+    static constexpr int kEngineKind = 12;
+    ParticleSystem() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     struct Particle {
         Vec3 pos, vel;

@@ -97,6 +97,9 @@ private:
 class Component {
 public:
     virtual ~Component();
+    // Which of the engine's own components this is (0: a game component), so that looking those up needs
+    // no run-time type search.
+    int engineKind() const { return engineKind_; }
 
     GameObject& gameObject() const { return *object_; }
     World& world() const;
@@ -146,6 +149,10 @@ public:
     void CancelInvoke();
     bool isInvoking() const;
 
+protected:
+    Component() = default;
+    explicit Component(int engineKind) : engineKind_(engineKind) {}
+
 private:
     friend class GameObject;
     friend class World;
@@ -172,6 +179,7 @@ private:
     void destroyRoutines();
 
     GameObject* object_ = nullptr;
+    int engineKind_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -230,8 +238,14 @@ public:
     }
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (requires { T::kEngineKind; }) {
+            // The engine's components are final: the kind alone tells them.
+            for (auto& c : components_)
+                if (c->engineKind_ == T::kEngineKind) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

@@ -387,8 +387,8 @@ void World::runFrame(float dt) {
     for (std::size_t i = 0, n = animated_.size(); i < n && i < animated_.size(); ++i) {
         Component* c = animated_[i];
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* a = dynamic_cast<Animator*>(c))
-            a->step(dt_);
+        if (c->engineKind() == Animator::kEngineKind)
+            static_cast<Animator*>(c)->step(dt_);
         else
             static_cast<ParticleSystem*>(c)->step(dt_);
     }
