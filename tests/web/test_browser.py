@@ -252,6 +252,22 @@ class Browser(unittest.TestCase):
         # The driver is off here.
         self.assertFalse(self.cmd('snapshot')['ok'])
 
+    def test_after_one_visit_the_game_starts_with_no_network(self):
+        self.open('?prefs=offline', 'frame')
+        ready = self.d.execute_async_script(
+            'var done = arguments[0];'
+            'navigator.serviceWorker.ready.then(function (r) {'
+            '  var w = r.active || r.waiting || r.installing;'
+            '  if (w.state === "activated") return done(true);'
+            '  w.addEventListener("statechange", function () { if (w.state === "activated") done(true); });'
+            '});')
+        self.assertTrue(ready)
+        Site.missing = {'index.html', '', 'boot.js', 'tidyrooms.js', 'tidyrooms.wasm', 'files.json', 'assets.pack',
+                        'fonts/Andika-Regular.woff2', 'fonts/Andika-Bold.woff2', 'turn.svg', 'manifest.webmanifest'}
+        self.assertEqual(self.open('?prefs=offline', 'frame'), [])
+        colours, _, _ = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL()'))
+        self.assertGreater(colours, 60)
+
     def test_escape_and_the_browsers_back_are_the_back_key(self):
         for way in ['Escape', 'Back']:
             with self.subTest(way):
