@@ -166,6 +166,7 @@
         if (driver) args.push('--driver');
         if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
+        if (query.get('verbose') === '1') args.push('--verbose');
         M.callMain(args);
         mark('tr-started');
         api.command = function (line) {

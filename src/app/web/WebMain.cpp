@@ -50,7 +50,7 @@ char* copyOut(const std::string& s) {
 bool openInNewTab(const std::string& url) {
     const std::string web = webAddressFor(url);
     if (web.empty()) {
-        Log::write("refused to open " + url + ": it has no web address");
+        Log::warn("refused to open " + url + ": it has no web address");
         return false;
     }
     return tr_web_open_url(web.c_str()) != 0;
@@ -164,6 +164,8 @@ int main(int argc, char** argv) {
         } else if (a == "--seed" && more) {
             go.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
             go.seeded = true;
+        } else if (a == "--verbose") {
+            Log::setToStderr(true);  // the game's chatter in the console too
         } else if (a == "--scene" && more) {
             go.firstScene = argv[++i];
         }
@@ -195,7 +197,7 @@ int main(int argc, char** argv) {
             host->game->start();
         }
     } catch (const std::exception& e) {
-        Log::write(std::string("tidyrooms: the game cannot start: ") + e.what());
+        Log::warn(std::string("tidyrooms: the game cannot start: ") + e.what());
     }
     if (host->game || host->driver) {
         host->settings->afterLoad();

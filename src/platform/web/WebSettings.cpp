@@ -59,7 +59,7 @@ void WebSettings::afterLoad() {
         const std::string aside = key_ + ".damaged-" + name.substr(prefix.size());
         if (write(aside, readFile(e.path().string()))) {
             tr_web_storage_remove(key_.c_str());
-            Log::write("settings: kept the damaged stored settings under \"" + aside + "\"");
+            Log::warn("settings: kept the damaged stored settings under \"" + aside + "\"");
         }
         fs::remove(e.path(), ec);
     }
@@ -84,7 +84,7 @@ bool WebSettings::write(const std::string& key, const std::string& text) {
     const int r = tr_web_storage_set(key.c_str(), text.c_str());
     if (r == 2 && !warnedFull_) {
         warnedFull_ = true;
-        Log::write("settings: the browser's storage is full; progress is kept only until the page closes");
+        Log::warn("settings: the browser's storage is full; progress is kept only until the page closes");
     }
     if (r == 0) warnedFull_ = false;
     return r == 0;
