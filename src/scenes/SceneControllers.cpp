@@ -10,7 +10,7 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "room/play/RoomScene.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "scenes/ParentsCorner.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"

@@ -1,4 +1,4 @@
-#include "scenes/EscapeButtonManager.h"
+#include "ui/EscapeButtonManager.h"
 
 #include "platform/Log.h"
 #include "platform/World.h"

@@ -1,4 +1,4 @@
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,11 +7,11 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "scenes/EscapeButtonManager.h"
+#include "ui/EscapeButtonManager.h"
 #include "services/SoundManager.h"
 #include "state/GlobalVariables.h"
 #include "state/PrefKeys.h"
-#include "services/Rate.h"
+#include "ui/Rate.h"
 
 namespace tr {
 

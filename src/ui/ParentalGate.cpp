@@ -4,8 +4,8 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "scenes/EscapeButtonManager.h"
-#include "scenes/MenuManager.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
 #include "services/SoundManager.h"
 
 namespace tr {

@@ -1,4 +1,4 @@
-#include "services/Rate.h"
+#include "ui/Rate.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,7 @@
 #include "platform/Device.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/PrefKeys.h"
 #include "ui/ParentalGate.h"
 

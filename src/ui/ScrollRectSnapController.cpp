@@ -1,4 +1,4 @@
-#include "scenes/ScrollRectSnapController.h"
+#include "ui/ScrollRectSnapController.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestGame.h"
-#include "scenes/EscapeButtonManager.h"
-#include "scenes/MenuManager.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using tr::test::TestGame;

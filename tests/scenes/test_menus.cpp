@@ -6,9 +6,9 @@
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "platform/Prefs.h"
-#include "scenes/EscapeButtonManager.h"
-#include "scenes/MenuManager.h"
-#include "services/Rate.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
+#include "ui/Rate.h"
 
 using namespace tr;
 using tr::test::TestGame;

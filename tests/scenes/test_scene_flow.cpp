@@ -11,7 +11,7 @@
 #include "platform/Components.h"
 #include "platform/Paths.h"
 #include "room/play/RoomScene.h"
-#include "scenes/EscapeButtonManager.h"
+#include "ui/EscapeButtonManager.h"
 #include "scenes/SceneControllers.h"
 #include "state/GameData.h"
 

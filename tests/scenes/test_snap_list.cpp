@@ -4,7 +4,7 @@
 #include "platform/Components.h"
 #include "platform/Layout.h"
 #include "platform/Resources.h"
-#include "scenes/ScrollRectSnapController.h"
+#include "ui/ScrollRectSnapController.h"
 
 using namespace tr;
 using tr::test::TestGame;

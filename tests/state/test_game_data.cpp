@@ -7,7 +7,7 @@
 
 #include "TestGame.h"
 #include "room/play/Tutorial.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
 

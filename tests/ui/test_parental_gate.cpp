@@ -7,9 +7,9 @@
 #include "TestGame.h"
 #include "platform/Device.h"
 #include "room/play/RoomScene.h"
-#include "scenes/EscapeButtonManager.h"
-#include "scenes/MenuManager.h"
-#include "services/Rate.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
+#include "ui/Rate.h"
 #include "state/GameData.h"
 #include "ui/ParentalGate.h"
 

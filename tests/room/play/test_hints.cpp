@@ -3,7 +3,7 @@
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "room/play/RoomScene.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 
 using namespace tr;

@@ -10,7 +10,7 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/GameTimer.h"
 #include "room/play/RoomScene.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 
 using namespace tr;

@@ -6,8 +6,8 @@
 #include "platform/Components.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "scenes/EscapeButtonManager.h"
-#include "scenes/MenuManager.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 

@@ -5,7 +5,7 @@
 #include "room/content/Item.h"
 #include "room/play/GameTimer.h"
 #include "room/play/RoomScene.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 
 using namespace tr;

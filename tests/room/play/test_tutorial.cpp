@@ -7,7 +7,7 @@
 #include "room/content/CleaningTool.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 
 using namespace tr;
