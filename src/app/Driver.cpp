@@ -55,48 +55,7 @@ bool parseInt(const std::string& s, int& out) {
 }
 }  // namespace
 
-json classState(World& w) {
-    json s;
-    s["GameData"] = {{"CurrentLevel", GameData::CurrentLevel},
-                     {"LastLevel", GameData::LastLevel},
-                     {"TimeLeft", GameData::TimeLeft},
-                     {"bOutOfTime", GameData::bOutOfTime},
-                     {"VideoBonusTime", GameData::VideoBonusTime},
-                     {"CompletedTasks", GameData::CompletedTasks},
-                     {"TotalTasks", GameData::TotalTasks},
-                     {"HintsLeft", GameData::HintsLeft},
-                     {"VideoHints", GameData::VideoHints},
-                     {"bWatchVideoReady", GameData::bWatchVideoReady},
-                     {"bWatchVideoStart", GameData::bWatchVideoStart},
-                     {"AnimationInactiveTime", GameData::AnimationInactiveTime},
-                     {"TestTutorial", GameData::TestTutorial},
-                     {"TutorialShown", GameData::TutorialShown}};
-    s["GlobalVariables"] = {{"removeAdsOwned", GlobalVariables::removeAdsOwned},
-                            {"applicationID", GlobalVariables::applicationID},
-                            {"firstTimeMainScene", GlobalVariables::firstTimeMainScene}};
-    s["RoomScene"] = {{"selectedRoom", RoomScene::selectedRoom},
-                      {"bPause", RoomScene::bPause},
-                      {"bTaskAnim", RoomScene::bTaskAnim},
-                      {"bMoreOptionsMenu", RoomScene::bMoreOptionsMenu},
-                      {"ToolActionsLeft", RoomScene::ToolActionsLeft}};
-    s["Item"] = {{"bCleaning", Item::bCleaning}, {"TopBorder", Item::TopBorder}, {"LeftBorder", Item::LeftBorder}};
-    s["CleaningTool"] = {{"activeToolNo", CleaningTool::activeToolNo}, {"bCleaning", CleaningTool::bCleaning}};
-    s["Tutorial"] = {{"bTutorial", Tutorial::bTutorial},
-                     {"TutorialPhase", Tutorial::TutorialPhase},
-                     {"Instance", Tutorial::Instance ? json(Tutorial::Instance->gameObject().path()) : json(nullptr)}};
-    s["MenuManager"] = {{"activeMenu", MenuManager::activeMenu}, {"bStartInterstitalShown", MenuManager::bStartInterstitalShown}};
-    s["EscapeButtonManager"] = {{"EscapeButonFunctionStack", EscapeButtonManager::EscapeButonFunctionStack}};
-    SoundManager* sm = SoundManager::Instance(w);
-    s["SoundManager"] = {{"soundOn", SoundManager::soundOn},
-                         {"musicOn", SoundManager::musicOn},
-                         {"Instance", sm ? json(sm->gameObject().path()) : json(nullptr)}};
-    s["Rate"] = {{"appStartedNumber", Rate::appStartedNumber}, {"alreadyRated", Rate::alreadyRated}};
-    int active = 0;
-    for (int r = 1; r <= 8; ++r)
-        if (ItemsData::ActiveRoom == ItemsData::tableOf(r)) active = r;
-    s["ItemsData"] = {{"ActiveRoom", active}, {"ActiveRoomRows", ItemsData::ActiveRoom->size()}};
-    return s;
-}
+json classState(World& w) { return describeClassFields(w); }
 
 Driver::Driver(const DriverOptions& o) : opts_(o) {
     game_ = std::make_unique<Game>(o.game);

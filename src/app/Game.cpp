@@ -4,6 +4,7 @@
 
 #include "room/content/CleaningTool.h"
 #include "room/content/Item.h"
+#include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
 #include "room/play/GameTimer.h"
 #include "room/play/IdleNudge.h"
@@ -27,6 +28,12 @@
 #include "ui/ParentalGate.h"
 
 namespace tr {
+
+namespace {
+// Every owner of class-level fields, once.
+using GameClassFields = ClassFieldList<GameData, GlobalVariables, RoomScene, ItemsData, Item, CleaningTool, Tutorial, MenuManager,
+                                       EscapeButtonManager, SoundManager, Rate, adControl, DailyRewards>;
+}  // namespace
 
 void registerAllComponents() {
     static bool done = false;
@@ -67,20 +74,9 @@ void registerAllComponents() {
     RegisterComponent<IdleNudge>("IdleNudge");
 }
 
-void resetAllStatics() {
-    GameData::ResetStatics();
-    GlobalVariables::ResetStatics();
-    RoomScene::ResetStatics();
-    Item::ResetStatics();
-    CleaningTool::ResetStatics();
-    Tutorial::ResetStatics();
-    MenuManager::ResetStatics();
-    EscapeButtonManager::ResetStatics();
-    SoundManager::ResetStatics();
-    Rate::ResetStatics();
-    adControl::ResetStatics();
-    DailyRewards::ResetStatics();
-}
+void resetAllStatics() { GameClassFields::reset(); }
+
+nlohmann::json describeClassFields(World& w) { return GameClassFields::describe(w); }
 
 namespace {
 unsigned pickSeed(const GameOptions& o) { return o.seeded ? o.seed : std::random_device{}(); }

@@ -8,6 +8,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "state/ClassFields.h"
 
 namespace tr {
 
@@ -22,6 +23,8 @@ struct GameOptions {
 void registerAllComponents();
 // Class-level state back to its process-start values (tests start every case from a fresh process state).
 void resetAllStatics();
+// Every class-level field by owner, for the driver's snapshots and tests.
+nlohmann::json describeClassFields(World& w);
 
 class Game {
 public:

@@ -7,7 +7,6 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
-#include "room/play/RoomScene.h"
 #include "state/PrefKeys.h"
 
 namespace tr {
@@ -187,9 +186,8 @@ void adControl::ShowVideoAd() {
 }
 
 void adControl::reportWatched() {
-    // Meant for the room; anywhere else there is nothing to grant.
-    if (GameObject* cam = world().Find("Main Camera"))
-        if (auto* room = cam->GetComponent<RoomScene>()) room->FinishWatchingVideo();
+    // Meant for the room (its controller sits on the camera); anywhere else nothing answers.
+    if (GameObject* cam = world().Find("Main Camera")) cam->SendMessage("FinishWatchingVideo");
 }
 
 void adControl::rateCheck() { world().device().OpenURL("market://details?id=com.Tallowick.Fennelgrove"); }

@@ -13,14 +13,17 @@
 
 namespace tr {
 
-std::int32_t SoundManager::musicOn = 1;
-std::int32_t SoundManager::soundOn = 1;
 ObjRef SoundManager::instance_;
 
 void SoundManager::ResetStatics() {
-    musicOn = 1;
-    soundOn = 1;
+    SoundManagerFields::ResetStatics();
     instance_ = ObjRef();
+}
+
+void SoundManager::describe(nlohmann::json& s, World& w) {
+    SoundManagerFields::describe(s, w);
+    SoundManager* sm = Instance(w);
+    s["SoundManager"]["Instance"] = sm ? nlohmann::json(sm->gameObject().path()) : nlohmann::json(nullptr);
 }
 
 SoundManager* SoundManager::Instance(World& w) {

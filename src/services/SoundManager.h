@@ -4,15 +4,14 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "state/SoundManagerFields.h"
 
 namespace tr {
 
 class AudioSource;
 
-class SoundManager : public Component {
+class SoundManager : public Component, public SoundManagerFields {
 public:
-    static std::int32_t musicOn;
-    static std::int32_t soundOn;
     // The live player, looked up on first use and whenever the stored one is gone.
     static SoundManager* Instance(World& w);
 
@@ -55,6 +54,7 @@ public:
     // Field name of a source object ("toolClick", ...), "" when it is none of the ten.
     std::string fieldOf(const GameObject* source) const;
     static void ResetStatics();
+    static void describe(nlohmann::json& s, World& w);
 
 private:
     AudioSource* src(const ObjRef& r) const;

@@ -4,16 +4,6 @@
 
 namespace tr {
 
-bool GlobalVariables::removeAdsOwned = false;
-std::string GlobalVariables::applicationID;
-bool GlobalVariables::firstTimeMainScene = false;
-
-void GlobalVariables::ResetStatics() {
-    removeAdsOwned = false;
-    applicationID.clear();
-    firstTimeMainScene = false;
-}
-
 void GlobalVariables::Awake() {
     firstTimeMainScene = false;
     world().DontDestroyOnLoad(&gameObject());

@@ -2,19 +2,28 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "state/ClassFields.h"
 
 namespace tr {
 
 // App-wide flags; its object lives for the whole run.
 class GlobalVariables : public Component {
 public:
-    static bool removeAdsOwned;
-    static std::string applicationID;
-    static bool firstTimeMainScene;
+    static inline bool removeAdsOwned = false;
+    static inline std::string applicationID;
+    static inline bool firstTimeMainScene = false;
 
     const char* typeName() const override { return "GlobalVariables"; }
     void Awake() override;
-    static void ResetStatics();
+    static void ResetStatics() {
+        removeAdsOwned = false;
+        applicationID.clear();
+        firstTimeMainScene = false;
+    }
+    static void describe(nlohmann::json& s, World&) {
+        s["GlobalVariables"] = {
+            {"removeAdsOwned", removeAdsOwned}, {"applicationID", applicationID}, {"firstTimeMainScene", firstTimeMainScene}};
+    }
 };
 
 }  // namespace tr

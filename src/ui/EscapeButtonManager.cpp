@@ -5,9 +5,6 @@
 
 namespace tr {
 
-std::vector<std::string> EscapeButtonManager::EscapeButonFunctionStack;
-
-void EscapeButtonManager::ResetStatics() { EscapeButonFunctionStack.clear(); }
 
 const MessageTable* EscapeButtonManager::messages() const {
     static const MessageTable t = Messages<EscapeButtonManager>().table();

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "state/EscapeButtonManagerFields.h"
 
 namespace tr {
 
-class EscapeButtonManager : public Component {
+class EscapeButtonManager : public Component, public EscapeButtonManagerFields {
 public:
-    // Top is back().
-    static std::vector<std::string> EscapeButonFunctionStack;
     bool bDisableEsc = false;
 
     const char* typeName() const override { return "EscapeButtonManager"; }
@@ -24,7 +23,6 @@ public:
     static void AddEscapeButonFunction(const std::string& functionName, const std::string& functionParam = "");
     static std::string DefaultEntry(const std::string& scene);
     Routine DisableEsc();
-    static void ResetStatics();
 };
 
 }  // namespace tr

@@ -15,13 +15,6 @@
 
 namespace tr {
 
-std::string MenuManager::activeMenu;
-bool MenuManager::bStartInterstitalShown = false;
-
-void MenuManager::ResetStatics() {
-    activeMenu.clear();
-    bStartInterstitalShown = false;
-}
 
 void MenuManager::configure(const nlohmann::json& f, SceneLoader& l) {
     if (f.contains("disabledObjects")) l.refsLater(f["disabledObjects"], &disabledObjects);

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "state/MenuManagerFields.h"
 
 namespace tr {
 
 class Menu;
 
-class MenuManager : public Component {
+class MenuManager : public Component, public MenuManagerFields {
 public:
-    static std::string activeMenu;
-    static bool bStartInterstitalShown;
 
     Menu* currentPopUpMenu = nullptr;
     std::vector<ObjRef> disabledObjects;
@@ -41,7 +40,6 @@ public:
     void ShowPopUpByName(const std::string& name);
     void ClosePopUpByName(const std::string& name);
 
-    static void ResetStatics();
 
 private:
     GameObject* child(const std::string& path) const;

@@ -12,8 +12,6 @@
 
 namespace tr {
 
-std::int32_t Rate::appStartedNumber = 0;
-std::int32_t Rate::alreadyRated = 0;
 
 void Rate::configure(const nlohmann::json& f, SceneLoader&) {
     rateUrlAndroid = f.value("rateUrlAndroid", "");

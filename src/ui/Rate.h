@@ -5,13 +5,12 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "state/RateFields.h"
 
 namespace tr {
 
-class Rate : public Component {
+class Rate : public Component, public RateFields {
 public:
-    static std::int32_t appStartedNumber;
-    static std::int32_t alreadyRated;
 
     std::string rateURL;
     std::string rateUrlAndroid;
@@ -28,11 +27,6 @@ public:
     void NoThanks();
     void HideRateMenu(GameObject* menu);
     Routine ActivateStars(int number);
-
-    static void ResetStatics() {
-        appStartedNumber = 0;
-        alreadyRated = 0;
-    }
 
 private:
     void markAnswered();

@@ -4,20 +4,13 @@
 
 #include "platform/Components.h"
 #include "platform/World.h"
-#include "room/play/RoomScene.h"
-#include "room/play/Tutorial.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "state/RoomSceneFields.h"
+#include "state/TutorialFields.h"
 
 namespace tr {
 
-std::int32_t CleaningTool::activeToolNo = 0;
-bool CleaningTool::bCleaning = false;
-
-void CleaningTool::ResetStatics() {
-    activeToolNo = 0;
-    bCleaning = false;
-}
 
 std::array<ToolType, 3> CleaningTool::ReturnRoomTools(std::int32_t room) {
     if (room >= 1 && room <= 8) return {ToolType::duster, ToolType::brush, ToolType::sponge};
@@ -30,7 +23,7 @@ ToolType parseTool(const std::string& s) {
         if (s == toString(static_cast<ToolType>(i))) return static_cast<ToolType>(i);
     return ToolType::none;
 }
-bool tutorialRunning() { return Tutorial::bTutorial && GameData::TutorialShown == 0; }
+bool tutorialRunning() { return TutorialFields::bTutorial && GameData::TutorialShown == 0; }
 }  // namespace
 
 void CleaningTool::configure(const nlohmann::json& f, SceneLoader&) {
@@ -76,7 +69,7 @@ void CleaningTool::OnPointer(PointerKind k, const PointerEvent& e) {
 void CleaningTool::OnBeginDrag(const PointerEvent& e) {
     if (GameData::bOutOfTime) return;
     bCleaning = false;
-    if (tutorialRunning() && !(ToolNo == 1 && Tutorial::TutorialPhase == 2)) return;
+    if (tutorialRunning() && !(ToolNo == 1 && TutorialFields::TutorialPhase == 2)) return;
     if (bIskoriscen || bDrag || activeToolNo != 0) return;
     // A tool still sliding home would be let go under the finger when it arrives and stay stuck.
     if (bMovingBack) return;
@@ -115,7 +108,7 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     for (Collider2D* hit : hits) {
         target = hit->gameObject().position();
         hit->gameObject().SendMessage("FadeOut_CleaningTool");
-        auto& left = RoomScene::ToolActionsLeft[static_cast<std::size_t>(ToolNo - 1)];
+        auto& left = RoomSceneFields::ToolActionsLeft[static_cast<std::size_t>(ToolNo - 1)];
         left -= 1;
         if (left < 1) bIskoriscen = true;
     }
@@ -128,7 +121,7 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     if (toolType == ToolType::brush) target.y += 0.3f;
     if (toolType == ToolType::duster) target.x -= 0.2f;
     StartRoutine("CleanAndMoveBack", CleanAndMoveBack(target));
-    if (tutorialRunning() && Tutorial::TutorialPhase == 2) Tutorial::TutorialPhase = 3;
+    if (tutorialRunning() && TutorialFields::TutorialPhase == 2) TutorialFields::TutorialPhase = 3;
 }
 
 void CleaningTool::setSlotVisible(bool on) {
@@ -141,7 +134,7 @@ void CleaningTool::setSlotVisible(bool on) {
 void CleaningTool::StartMoveBack() { StartRoutine("MoveBack", MoveBack()); }
 
 Routine CleaningTool::CleanAndMoveBack(Vec3 poz2) {
-    RoomScene::bTaskAnim = true;
+    RoomSceneFields::bTaskAnim = true;
     bCleaning = true;
     float w = 0;
     while (w < 1) {

@@ -5,13 +5,12 @@
 
 #include "platform/Object.h"
 #include "room/content/ItemData.h"
+#include "state/CleaningToolFields.h"
 
 namespace tr {
 
-class CleaningTool : public Component {
+class CleaningTool : public Component, public CleaningToolFields {
 public:
-    static std::int32_t activeToolNo;
-    static bool bCleaning;
 
     ToolType toolType = ToolType::none;
     std::int32_t ToolNo = 0;
@@ -37,7 +36,6 @@ public:
     Routine MoveBack();
 
     static std::array<ToolType, 3> ReturnRoomTools(std::int32_t room);
-    static void ResetStatics();
 
 private:
     void OnBeginDrag(const PointerEvent& e);

@@ -5,23 +5,14 @@
 #include "platform/World.h"
 #include "room/content/CleaningTool.h"
 #include "room/content/ParticlesController.h"
-#include "room/play/RoomScene.h"
-#include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "state/MenuManagerFields.h"
+#include "state/RoomSceneFields.h"
+#include "state/TutorialFields.h"
 
 namespace tr {
 
-bool Item::bCleaning = false;
-float Item::TopBorder = 0;
-float Item::LeftBorder = 0;
-
-void Item::ResetStatics() {
-    bCleaning = false;
-    TopBorder = 0;
-    LeftBorder = 0;
-}
 
 namespace {
 // Weight steps of the glides, as single-precision constants: ten and five steps reach 1.
@@ -33,7 +24,7 @@ void toolClick(World& w) {
 void errorSound(World& w) {
     if (auto* s = SoundManager::Instance(w)) s->Play_Error();
 }
-bool tutorialRunning() { return Tutorial::bTutorial && GameData::TutorialShown == 0; }
+bool tutorialRunning() { return TutorialFields::bTutorial && GameData::TutorialShown == 0; }
 }  // namespace
 
 SpriteRenderer* Item::sprite() const { return gameObject().GetComponent<SpriteRenderer>(); }
@@ -73,13 +64,13 @@ void Item::OnPointer(PointerKind k, const PointerEvent& e) {
 // ---------------------------------------------------------------- taps
 
 void Item::OnTap() {
-    if (bTaskCompleted || RoomScene::bPause || CleaningTool::activeToolNo > 0 || !MenuManager::activeMenu.empty()) return;
+    if (bTaskCompleted || RoomSceneFields::bPause || CleaningTool::activeToolNo > 0 || !MenuManagerFields::activeMenu.empty()) return;
     if (tutorialRunning()) {
         // Only the tap the tutorial is showing.
-        GameObject* f2 = Tutorial::Instance ? Tutorial::Instance->F2Start.get() : nullptr;
-        if (Tutorial::TutorialPhase == 4 && itemActionType == ItemActionType::changeSprite && f2 && f2->childCount() > 0 &&
+        GameObject* f2 = TutorialFields::Instance ? TutorialFields::Instance->F2Start.get() : nullptr;
+        if (TutorialFields::TutorialPhase == 4 && itemActionType == ItemActionType::changeSprite && f2 && f2->childCount() > 0 &&
             f2->child(0)->name() == gameObject().name()) {
-            Tutorial::TutorialPhase = 5;
+            TutorialFields::TutorialPhase = 5;
             ChangeSprite();
             toolClick(world());
         }
@@ -98,7 +89,7 @@ void Item::OnTap() {
 }
 
 void Item::lastTaskPause() {
-    if (GameData::CompletedTasks + 1 == GameData::TotalTasks) RoomScene::bPause = true;
+    if (GameData::CompletedTasks + 1 == GameData::TotalTasks) RoomSceneFields::bPause = true;
 }
 
 void Item::taskReport() {
@@ -138,7 +129,7 @@ void Item::Rotate() {
 
 Routine Item::RotateSprite(float waitTime, float rotateTime) {
     bTaskCompleted = true;
-    RoomScene::bTaskAnim = true;
+    RoomSceneFields::bTaskAnim = true;
     bCleaning = true;
     SetGlow();
     lastTaskPause();
@@ -171,7 +162,7 @@ void Item::ChangeSprite() {
         Log::write("item " + gameObject().name() + " has no end anchor");
         return;
     }
-    const std::string path = "Items/Room" + std::to_string(RoomScene::selectedRoom) + "/" + tidyName(gameObject().name());
+    const std::string path = "Items/Room" + std::to_string(RoomSceneFields::selectedRoom) + "/" + tidyName(gameObject().name());
     GameObject& variant = world().Instantiate(path);
     end->setLocalScale({1, 1, 1});
     variant.setParent(end);
@@ -182,7 +173,7 @@ void Item::ChangeSprite() {
     if (auto* c = variant.GetComponent<Collider2D>()) c->setEnabled(false);
     if (auto* it = variant.GetComponent<Item>()) it->setEnabled(false);
     bTaskCompleted = true;
-    RoomScene::bTaskAnim = true;
+    RoomSceneFields::bTaskAnim = true;
     taskReport();
     toolClick(world());
     StartRoutine("CiscenjeJeUToku", CiscenjeJeUToku());
@@ -203,7 +194,7 @@ void Item::EraseSprite() {
     }
     toolClick(world());
     bTaskCompleted = true;
-    RoomScene::bTaskAnim = true;
+    RoomSceneFields::bTaskAnim = true;
     SetGlow();
     if (auto* c = collider()) c->setEnabled(false);
     StartRoutine("FadeOutSprite", FadeOutSprite(0, 1));
@@ -241,10 +232,10 @@ Routine Item::FadeOutSprite(float waitTime, float fadeTime) {
 
 void Item::OnBeginDrag(const PointerEvent& e) {
     if (bTaskCompleted || bMovingBack) return;
-    if (GameData::bOutOfTime || RoomScene::bPause || CleaningTool::activeToolNo >= 1 || !MenuManager::activeMenu.empty()) return;
+    if (GameData::bOutOfTime || RoomSceneFields::bPause || CleaningTool::activeToolNo >= 1 || !MenuManagerFields::activeMenu.empty()) return;
     if (tutorialRunning()) {
-        GameObject* f3 = Tutorial::Instance ? Tutorial::Instance->F3Start.get() : nullptr;
-        if (!(Tutorial::TutorialPhase == 7 && f3 && f3->childCount() == 1 && f3->child(0)->name() == gameObject().name())) return;
+        GameObject* f3 = TutorialFields::Instance ? TutorialFields::Instance->F3Start.get() : nullptr;
+        if (!(TutorialFields::TutorialPhase == 7 && f3 && f3->childCount() == 1 && f3->child(0)->name() == gameObject().name())) return;
     }
     toolClick(world());
     if (itemActionType == ItemActionType::move || itemActionType == ItemActionType::moveAndChangeSprite ||
@@ -302,7 +293,7 @@ void Item::OnEndDrag(const PointerEvent&) {
             return;
         }
         StartRoutine("SnapToPosition", SnapToPosition());
-        if (Tutorial::TutorialPhase == 7) Tutorial::TutorialPhase = 8;
+        if (TutorialFields::TutorialPhase == 7) TutorialFields::TutorialPhase = 8;
         return;
     }
     if (alternativeEndPositions.empty()) {
@@ -340,7 +331,7 @@ void Item::holderBookkeeping(GameObject& placed) {
 Routine Item::SnapToPosition() {
     bCleaning = true;
     bTaskCompleted = true;
-    RoomScene::bTaskAnim = true;
+    RoomSceneFields::bTaskAnim = true;
     lastTaskPause();
     co_await EndOfFrame();
     float w = 0;
@@ -355,7 +346,7 @@ Routine Item::SnapToPosition() {
     taskReport();
     if (itemActionType == ItemActionType::moveAndChangeSprite) {
         const std::string name = !selectedAltPrefabName.empty() ? selectedAltPrefabName : tidyName(gameObject().name());
-        GameObject& variant = world().Instantiate("Items/Room" + std::to_string(RoomScene::selectedRoom) + "/" + name);
+        GameObject& variant = world().Instantiate("Items/Room" + std::to_string(RoomSceneFields::selectedRoom) + "/" + name);
         end->setLocalScale({1, 1, 1});
         variant.setParent(end);
         variant.setLocalPosition({0, 0, 0});

@@ -6,17 +6,15 @@
 
 #include "platform/Object.h"
 #include "room/content/ItemData.h"
+#include "state/ItemFields.h"
 
 namespace tr {
 
 class SpriteRenderer;
 class Collider2D;
 
-class Item : public Component {
+class Item : public Component, public ItemFields {
 public:
-    static bool bCleaning;
-    static float TopBorder;
-    static float LeftBorder;
 
     bool bTaskCompleted = false;
     ItemActionType itemActionType = ItemActionType::rotate;
@@ -65,7 +63,6 @@ public:
     Routine SnapToPosition();
     Routine MoveBack();
 
-    static void ResetStatics();
 
 private:
     void taskReport();

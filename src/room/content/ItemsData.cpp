@@ -10,6 +10,13 @@ ItemTable initialActive;  // what ActiveRoom shows before the first Init
 }
 ItemTable* ItemsData::ActiveRoom = &initialActive;
 
+void ItemsData::describe(nlohmann::json& s, World&) {
+    int active = 0;
+    for (int r = 1; r <= 8; ++r)
+        if (ActiveRoom == tableOf(r)) active = r;
+    s["ItemsData"] = {{"ActiveRoom", active}, {"ActiveRoomRows", ActiveRoom->size()}};
+}
+
 ItemTable* ItemsData::tableOf(std::int32_t room) {
     switch (room) {
         case 1: return &Room1;

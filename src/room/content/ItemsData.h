@@ -2,6 +2,7 @@
 // The eight room tables. A table is filled the first time its room is initialised and never changes after.
 
 #include "room/content/ItemData.h"
+#include "state/ClassFields.h"
 
 namespace tr {
 
@@ -13,6 +14,8 @@ public:
 
     static void Init(std::int32_t room);
     static ItemTable* tableOf(std::int32_t room);  // nullptr outside 1..8
+    // For the driver's snapshot: which room's table is active (0: none yet) and its size.
+    static void describe(nlohmann::json& s, World& w);
 };
 
 // Row builders, one per room (ItemsDataRoomN.cpp).

@@ -7,7 +7,7 @@
 #include "platform/World.h"
 #include "room/content/CleaningTool.h"
 #include "room/content/Item.h"
-#include "room/play/RoomScene.h"
+#include "state/RoomSceneFields.h"
 
 namespace tr {
 
@@ -68,9 +68,9 @@ Routine ParticlesController::MovePS(int which, Vec3 startPos, Vec3 endPos) {
     flag(which) = false;
     co_await WaitSeconds(CleaningTool::bCleaning ? 0.7 : 0.3);
     if (bPS1Active || bPS2Active || bPS3Active || CleaningTool::bCleaning)
-        RoomScene::bTaskAnim = true;
+        RoomSceneFields::bTaskAnim = true;
     else
-        RoomScene::bTaskAnim = Item::bCleaning;
+        RoomSceneFields::bTaskAnim = Item::bCleaning;
 }
 
 void Glow::Start() { imgGlow = gameObject().GetComponent<Image>(); }

@@ -22,19 +22,6 @@
 
 namespace tr {
 
-std::int32_t RoomScene::selectedRoom = 1;
-bool RoomScene::bPause = true;
-bool RoomScene::bTaskAnim = false;
-bool RoomScene::bMoreOptionsMenu = false;
-std::array<std::int32_t, 3> RoomScene::ToolActionsLeft{0, 0, 0};
-
-void RoomScene::ResetStatics() {
-    selectedRoom = 1;
-    bPause = true;
-    bTaskAnim = false;
-    bMoreOptionsMenu = false;
-    ToolActionsLeft = {0, 0, 0};
-}
 
 namespace {
 SoundManager* sound(World& w) { return SoundManager::Instance(w); }

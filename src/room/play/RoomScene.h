@@ -7,6 +7,7 @@
 
 #include "platform/Object.h"
 #include "room/content/ItemData.h"
+#include "state/RoomSceneFields.h"
 
 namespace tr {
 
@@ -14,14 +15,8 @@ class SpriteRenderer;
 class MenuManager;
 class ParticlesController;
 
-class RoomScene : public Component {
+class RoomScene : public Component, public RoomSceneFields {
 public:
-    static std::int32_t selectedRoom;
-    static bool bPause;
-    static bool bTaskAnim;
-    static bool bMoreOptionsMenu;
-    static std::array<std::int32_t, 3> ToolActionsLeft;
-
     // Set in the scene.
     ObjRef PopUpCrossPromotion, PopUpPause, PopUpLevelCompleted, PopUpLevelFailed, PopUpWatchVideoForTime,
         PopUpVideoNotAvailable, PopUpWIN;
@@ -94,7 +89,6 @@ public:
     // Layout factor of the room content for a screen of w x h pixels.
     static float LayoutFactor(int w, int h);
     static float BackgroundOffset(std::int32_t room, bool& known);
-    static void ResetStatics();
 
 private:
     MenuManager* menuManager() const;

@@ -11,15 +11,6 @@
 
 namespace tr {
 
-bool Tutorial::bTutorial = false;
-std::int32_t Tutorial::TutorialPhase = 0;
-Tutorial* Tutorial::Instance = nullptr;
-
-void Tutorial::ResetStatics() {
-    bTutorial = false;
-    TutorialPhase = 0;
-    Instance = nullptr;
-}
 
 void Tutorial::configure(const nlohmann::json& f, SceneLoader& l) {
     const std::pair<const char*, ObjRef*> refs[] = {{"animPointer", &animPointer}, {"btnHints", &btnHints},

@@ -3,18 +3,15 @@
 // waits each time until the player has done the same.
 
 #include "platform/Object.h"
+#include "state/TutorialFields.h"
 
 namespace tr {
 
 class CleaningTool;
 
-class Tutorial : public Component {
+class Tutorial : public TutorialFields {
 public:
-    static bool bTutorial;
-    static std::int32_t TutorialPhase;
-    static Tutorial* Instance;
-
-    ObjRef animPointer, btnHints, F1Start, F1End, F2Start, F3Start, F3End, F4Start;
+    ObjRef animPointer, btnHints, F1Start, F1End, F3End, F4Start;  // F2Start, F3Start: in TutorialFields
     ObjRef ct1Object;  // the duster being demonstrated
     float lerpTime = 0, showAgainTime = 0;
     Vec3 movedPos;
@@ -28,7 +25,6 @@ public:
     void DestroyTut();
     Routine TutorialProgress();
 
-    static void ResetStatics();
 
 private:
     class Animator* hand() const;
