@@ -8,7 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "scenes/SceneControllers.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"

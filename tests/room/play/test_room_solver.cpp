@@ -9,7 +9,7 @@
 #include "room/LayoutProbe.h"
 #include "room/content/CleaningTool.h"
 #include "room/play/RoomScene.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 
 using namespace tr;
