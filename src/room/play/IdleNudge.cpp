@@ -11,7 +11,7 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 #include "state/GameData.h"
 #include "ui/ParentalGate.h"
 
