@@ -1,5 +1,7 @@
 #include "platform/AdSimulation.h"
 
+#include <algorithm>
+
 #include "platform/Components.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -7,8 +9,9 @@
 namespace tr {
 
 namespace {
-// A full-screen card above everything, kept alive across scene loads like the service that owns it.
-GameObject& makeOverlay(World& w, const std::string& caption, bool video, std::function<void()> onClose) {
+// A full-screen card above everything, kept alive across scene loads like the service that owns it. A
+// rewarded video first shows only the announcement: a big video picture with a play sign.
+GameObject& makeOverlay(World& w, const std::string& caption, bool video, bool announce, std::function<void()> onClose) {
     w.timeScale = 0;  // the game stands still under a full-screen ad, as an app does under a real one
     GameObject& root = w.createObject("AdOverlay");
     root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080}});
@@ -35,18 +38,50 @@ GameObject& makeOverlay(World& w, const std::string& caption, bool video, std::f
     tx.text = caption;
     tx.fontSize = 52;
     tx.color = {0.23f, 0.16f, 0.3f, 1};
+    if (announce) {
+        GameObject& an = w.createObject("Announce", &card);
+        an.setRect({{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        GameObject& big = w.createObject("Video", &an);
+        big.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-40, -10}, {380, 380}});
+        auto& bi = big.addComponent<Image>();
+        bi.sprite = "ui/icon_video.svg";
+        bi.preserveAspect = true;
+        bi.raycastTarget = false;
+        GameObject& play = w.createObject("Play", &an);
+        play.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {190, -120}, {170, 170}});
+        auto& pi = play.addComponent<Image>();
+        pi.sprite = "ui/btn_round_green.svg";
+        pi.raycastTarget = false;
+        GameObject& tri = w.createObject("Icon", &play);
+        tri.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {6, 6}, {96, 96}});
+        auto& ti = tri.addComponent<Image>();
+        ti.sprite = "ui/icon_play.svg";
+        ti.preserveAspect = true;
+        ti.raycastTarget = false;
+        icon.SetActive(false);
+        label.SetActive(false);
+    }
+    // Large enough for a small finger and for a parent to spot at once.
     GameObject& close = w.createObject("Close", &card);
-    close.setRect({{1, 1}, {1, 1}, {0.5f, 0.5f}, {-70, -70}, {110, 110}});
+    close.setRect({{1, 1}, {1, 1}, {0.5f, 0.5f}, {-40, -40}, {180, 180}});
     auto& ci = close.addComponent<Image>();
     ci.sprite = "ui/btn_round.svg";
     close.addComponent<Button>().onClick = std::move(onClose);
     GameObject& x = w.createObject("X", &close);
-    x.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {60, 60}});
+    x.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 6}, {100, 100}});
     auto& xi = x.addComponent<Image>();
     xi.sprite = "ui/icon_no.svg";
     xi.raycastTarget = false;
     close.SetActive(false);  // shown once the ad may be closed
     return root;
+}
+
+// The announcement gives way to the video itself.
+void startVideo(GameObject* overlay) {
+    if (!overlay) return;
+    if (GameObject* an = overlay->FindChild("Card/Announce")) an->SetActive(false);
+    for (const char* p : {"Card/Icon", "Card/Caption"})
+        if (GameObject* o = overlay->FindChild(p)) o->SetActive(true);
 }
 }  // namespace
 
@@ -57,12 +92,20 @@ void SimulatedAdNetwork::initialise(const std::string& appId) {
     Log::write("ads: network ready (" + std::to_string(appId.size()) + "-character application id)");
 }
 
-void SimulatedAdNetwork::loadRewarded(const std::string&) {
+void SimulatedAdNetwork::noteRequest(const AdRequest& r) {
+    lastRequest_ = r;
+    requests_ += 1;
+    Log::write(std::string("ads: request, child-directed ") + (r.childDirected ? "yes" : "no"));
+}
+
+void SimulatedAdNetwork::loadRewarded(const std::string&, const AdRequest& request) {
+    noteRequest(request);
     rewardedState_ = Loading;
     rewardedReadyAt_ = world().unscaledTime() + loadSeconds;
 }
 
-void SimulatedAdNetwork::loadInterstitial(const std::string&) {
+void SimulatedAdNetwork::loadInterstitial(const std::string&, const AdRequest& request) {
+    noteRequest(request);
     interstitialState_ = Loading;
     interstitialReadyAt_ = world().unscaledTime() + loadSeconds;
 }
@@ -87,8 +130,8 @@ void SimulatedAdNetwork::setBannerVisible(bool on) {
     if (GameObject* b = banner_.get()) b->SetActive(on);
 }
 
-void SimulatedAdNetwork::openOverlay(const std::string& caption, bool video) {
-    overlay_ = ObjRef(&makeOverlay(world(), caption, video, [this] { closeShown(); }));
+void SimulatedAdNetwork::openOverlay(const std::string& caption, bool video, bool announce) {
+    overlay_ = ObjRef(&makeOverlay(world(), caption, video, announce, [this] { closeShown(); }));
 }
 
 void SimulatedAdNetwork::showRewarded() {
@@ -96,18 +139,20 @@ void SimulatedAdNetwork::showRewarded() {
     rewardedState_ = Empty;
     shown_ = Shown::Rewarded;
     rewardedGiven_ = false;
-    shownUntil_ = world().unscaledTime() + videoSeconds;
-    openOverlay("A short video", true);
+    started_ = false;
+    shownAt_ = world().unscaledTime();
+    shownUntil_ = shownAt_ + videoSeconds;  // the announcement included
+    openOverlay("A short video", true, true);
     if (onRewardedOpening) onRewardedOpening();
-    if (onRewardedStarted) onRewardedStarted();
 }
 
 void SimulatedAdNetwork::showInterstitial() {
     if (interstitialState_ != Loaded || shown_ != Shown::None) return;
     interstitialState_ = Empty;
     shown_ = Shown::Interstitial;
-    shownUntil_ = world().unscaledTime() + interstitialSeconds;
-    openOverlay("Advertisement", false);
+    shownAt_ = world().unscaledTime();
+    shownUntil_ = shownAt_ + interstitialSeconds;
+    openOverlay("Advertisement", false, false);
     if (onInterstitialOpening) onInterstitialOpening();
 }
 
@@ -128,9 +173,10 @@ void SimulatedAdNetwork::finishShown() {
 }
 
 void SimulatedAdNetwork::closeShown() {
-    // A rewarded video can only be closed once it has been watched; an interstitial once its close shows.
+    // Only once the close button shows; a rewarded video closed before its end grants nothing.
     if (shown_ == Shown::None) return;
-    if (shown_ == Shown::Rewarded && !rewardedGiven_) return;
+    GameObject* close = overlay_ ? overlay_->FindChild("Card/Close") : nullptr;
+    if (!close || !close->activeSelf()) return;
     finishShown();
 }
 
@@ -156,12 +202,19 @@ void SimulatedAdNetwork::Update() {
     }
     if (shown_ == Shown::None) return;
     GameObject* card = overlay_ ? overlay_->FindChild("Card/Close") : nullptr;
+    if (shown_ == Shown::Rewarded && !started_ && now >= shownAt_ + std::min<double>(kVideoAnnounceSeconds, videoSeconds)) {
+        started_ = true;
+        startVideo(overlay_.get());
+        if (onRewardedStarted) onRewardedStarted();
+    }
     if (shown_ == Shown::Rewarded && !rewardedGiven_ && now >= shownUntil_) {
         rewardedGiven_ = true;
         if (onRewardedRewarded) onRewardedRewarded();
     }
-    // The close button shows once the ad may be closed; left alone, the ad closes by itself a little later.
-    const bool closable = shown_ == Shown::Interstitial ? now >= shownUntil_ - interstitialSeconds / 2 : rewardedGiven_;
+    // The close button shows once the ad may be closed, never later than kAdClosableAfterAtMost; left alone,
+    // the ad closes by itself a little after its end.
+    const double closeAt = shown_ == Shown::Interstitial ? shownUntil_ - interstitialSeconds / 2 : shownUntil_;
+    const bool closable = now >= std::min(closeAt, shownAt_ + kAdClosableAfterAtMost);
     if (card && closable && !card->activeSelf()) card->SetActive(true);
     if (now >= shownUntil_ + 2.0) finishShown();
 }
@@ -183,8 +236,10 @@ void SimulatedVideoNetwork::show(const std::string& placement, std::function<voi
         return;
     }
     done_ = std::move(done);
-    shownUntil_ = world().unscaledTime() + videoSeconds;
-    overlay_ = ObjRef(&makeOverlay(world(), placement == "rewardedVideo" ? "A short video" : "Advertisement", true, [this] {
+    shownAt_ = world().unscaledTime();
+    shownUntil_ = shownAt_ + videoSeconds;
+    const bool rewarded = placement == "rewardedVideo";
+    overlay_ = ObjRef(&makeOverlay(world(), rewarded ? "A short video" : "Advertisement", true, rewarded, [this] {
         // Closing before the end skips the video.
         closeOverlay(world(), overlay_);
         auto cb = std::move(done_);
@@ -195,7 +250,9 @@ void SimulatedVideoNetwork::show(const std::string& placement, std::function<voi
 }
 
 void SimulatedVideoNetwork::Update() {
-    if (!overlay_ || world().unscaledTime() < shownUntil_) return;
+    if (!overlay_) return;
+    if (world().unscaledTime() >= shownAt_ + std::min<double>(kVideoAnnounceSeconds, videoSeconds)) startVideo(overlay_.get());
+    if (world().unscaledTime() < shownUntil_) return;
     closeOverlay(world(), overlay_);
     readyAt_ = world().unscaledTime() + readySeconds;
     auto cb = std::move(done_);

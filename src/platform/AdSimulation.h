@@ -4,10 +4,23 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Object.h"
 
 namespace tr {
+
+// What an ad request tells a network. The game is for young children: every request asks for child-directed
+// treatment, and there is no field for an identifier of the player's device at all.
+struct AdRequest {
+    bool childDirected = true;
+    std::vector<std::string> testDevices;  // developer test mode only
+};
+
+// A full-screen ad can always be closed this many seconds after it appeared, at the latest.
+inline constexpr double kAdClosableAfterAtMost = 5.0;
+// A rewarded video first shows for this long that a video is coming (a picture, no words), then plays.
+inline constexpr double kVideoAnnounceSeconds = 1.5;
 
 // The banner/interstitial/rewarded-video network.
 class SimulatedAdNetwork : public Component {
@@ -19,14 +32,14 @@ public:
     bool initialised() const { return initialised_; }
 
     // Rewarded video.
-    void loadRewarded(const std::string& unitId);
+    void loadRewarded(const std::string& unitId, const AdRequest& request = {});
     bool rewardedLoaded() const { return rewardedState_ == Loaded; }
     void showRewarded();
     std::function<void()> onRewardedLoaded, onRewardedOpening, onRewardedStarted, onRewardedRewarded, onRewardedClosed;
     std::function<void(const std::string&)> onRewardedFailedToLoad;
 
     // Interstitial.
-    void loadInterstitial(const std::string& unitId);
+    void loadInterstitial(const std::string& unitId, const AdRequest& request = {});
     bool interstitialLoaded() const { return interstitialState_ == Loaded; }
     void showInterstitial();
     std::function<void()> onInterstitialLoaded, onInterstitialOpening, onInterstitialClosed;
@@ -45,18 +58,23 @@ public:
 
     bool showing() const { return static_cast<bool>(overlay_); }
     void closeShown();  // the close button
+    const AdRequest& lastRequest() const { return lastRequest_; }
+    int requests() const { return requests_; }
 
 private:
     enum State { Empty, Loading, Loaded };
-    void openOverlay(const std::string& caption, bool video);
+    void openOverlay(const std::string& caption, bool video, bool announce);
+    void noteRequest(const AdRequest& r);
     void finishShown();
     bool initialised_ = false;
     State rewardedState_ = Empty, interstitialState_ = Empty;
     double rewardedReadyAt_ = 0, interstitialReadyAt_ = 0;
     enum class Shown { None, Rewarded, Interstitial } shown_ = Shown::None;
-    double shownUntil_ = 0;
-    bool rewardedGiven_ = false;
+    double shownAt_ = 0, shownUntil_ = 0;
+    bool rewardedGiven_ = false, started_ = false;
     ObjRef overlay_, banner_;
+    AdRequest lastRequest_;
+    int requests_ = 0;
 };
 
 // The second network: video and rewarded-video placements.
@@ -76,7 +94,7 @@ public:
 private:
     bool initialised_ = false;
     double readyAt_ = 0;
-    double shownUntil_ = 0;
+    double shownAt_ = 0, shownUntil_ = 0;
     std::function<void(ShowResult)> done_;
     ObjRef overlay_;
 };

@@ -91,10 +91,23 @@ void adControl::Start() {
     initVideoAds();
 }
 
+// Every request of this game is child-directed and names no device: the developer's test device identifier
+// stays out too, only the simulator is named in test mode.
+AdRequest adControl::childRequest() const {
+    AdRequest r;
+    r.childDirected = true;
+    return r;
+}
+
 void adControl::LoadReward() {
-    // Test devices only change what a real network is asked for; the stand-in serves the same either way.
-    if (isTest && deviceId.empty()) Log::write("");
-    if (SimulatedAdNetwork* a = ads()) a->loadRewarded(rewardId);
+    AdRequest r = childRequest();
+    if (isTest) {
+        if (deviceId.empty())
+            Log::write("");
+        else
+            r.testDevices = {"SIMULATOR"};
+    }
+    if (SimulatedAdNetwork* a = ads()) a->loadRewarded(rewardId, r);
 }
 
 void adControl::RequestInterstitial() {
@@ -107,7 +120,7 @@ void adControl::RequestInterstitial() {
         Log::write("HandleAdClosed event received");
         RequestInterstitial();
     };
-    a->loadInterstitial(interstitialId);
+    a->loadInterstitial(interstitialId, childRequest());
 }
 
 void adControl::RequestBanner() {

@@ -9,6 +9,7 @@
 namespace tr {
 
 class SimulatedAdNetwork;
+struct AdRequest;
 class SimulatedVideoNetwork;
 
 class adControl : public Component {
@@ -50,6 +51,7 @@ public:
 
 private:
     void reportWatched();
+    struct AdRequest childRequest() const;
     bool duplicate_ = false;
 };
 
