@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/Components.h"
+#include "platform/Log.h"
 #include "room/content/CleaningTool.h"
 #include "room/content/Item.h"
 #include "room/content/ItemsData.h"
@@ -96,6 +98,17 @@ Game::Game(const GameOptions& o)
         prefsError = prefs.refused();
     }
     GameData::store = &prefs;
+    loadSortingLayers(resources);
+}
+
+void loadSortingLayers(Resources& r) {
+    try {
+        const nlohmann::json& j = r.fileJson("sorting-layers.json");
+        setSortingLayers(j.at("layers").get<std::vector<std::string>>(), j.value("canvas", std::string("Default")));
+    } catch (const std::exception& e) {
+        // Scenes naming a layer then fail to load, each with a line naming it.
+        Log::write(std::string("sorting layers: ") + e.what() + "; only \"Default\" is known");
+    }
 }
 
 Game::~Game() {

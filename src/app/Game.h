@@ -21,6 +21,8 @@ struct GameOptions {
 };
 
 void registerAllComponents();
+// The game's sorting layers from assets/sorting-layers.json.
+void loadSortingLayers(Resources& r);
 // Class-level state back to its process-start values (tests start every case from a fresh process state).
 void resetAllStatics();
 // Every class-level field by owner, for the driver's snapshots and tests.

@@ -16,7 +16,7 @@ GameObject& makeOverlay(World& w, const std::string& caption, bool video, bool a
     GameObject& root = w.createObject("AdOverlay");
     root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080}});
     auto& cv = root.addComponent<Canvas>();
-    cv.sortingLayer = "PopUp";
+    cv.sortingLayer = sortingLayers().back();  // in front of every layer
     cv.sortingOrder = 1000;
     w.DontDestroyOnLoad(&root);
     GameObject& dim = w.createObject("Dim", &root);
@@ -115,7 +115,7 @@ void SimulatedAdNetwork::loadBanner(const std::string&) {
     GameObject& root = world().createObject("AdBanner");
     root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080}});
     auto& cv = root.addComponent<Canvas>();
-    cv.sortingLayer = "PopUp";
+    cv.sortingLayer = sortingLayers().back();  // in front of every layer
     cv.sortingOrder = 900;
     world().DontDestroyOnLoad(&root);
     GameObject& strip = world().createObject("Strip", &root);

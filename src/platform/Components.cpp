@@ -1,6 +1,7 @@
 #include "platform/Components.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
@@ -9,16 +10,46 @@
 
 namespace tr {
 
-const std::vector<std::string>& sortingLayers() {
-    static const std::vector<std::string> layers = {"Background", "Default", "HINT", "MOVE", "UI", "TOOL", "PopUp"};
-    return layers;
+namespace {
+struct SortingLayerTable {
+    std::vector<std::string> names{"Default"};
+    std::string canvasDefault = "Default";
+    int defaultIndex = 0;
+};
+SortingLayerTable& layerTable() {
+    static SortingLayerTable t;
+    return t;
 }
-
-int sortingLayerIndex(const std::string& layer) {
-    const auto& l = sortingLayers();
+int indexIn(const std::vector<std::string>& l, const std::string& layer) {
     for (std::size_t i = 0; i < l.size(); ++i)
         if (l[i] == layer) return static_cast<int>(i);
-    return 1;  // unknown layers draw as Default
+    return -1;
+}
+}  // namespace
+
+void setSortingLayers(std::vector<std::string> backToFront, std::string canvasDefault) {
+    if (indexIn(backToFront, "Default") < 0) throw std::runtime_error("the sorting layers must include \"Default\"");
+    if (indexIn(backToFront, canvasDefault) < 0)
+        throw std::runtime_error("the canvas layer \"" + canvasDefault + "\" is not one of the sorting layers");
+    SortingLayerTable& t = layerTable();
+    t.names = std::move(backToFront);
+    t.canvasDefault = std::move(canvasDefault);
+    t.defaultIndex = indexIn(t.names, "Default");
+}
+
+const std::vector<std::string>& sortingLayers() { return layerTable().names; }
+const std::string& defaultCanvasLayer() { return layerTable().canvasDefault; }
+
+int sortingLayerIndex(const std::string& layer) {
+    const int i = indexIn(layerTable().names, layer);
+    return i < 0 ? layerTable().defaultIndex : i;
+}
+
+void checkSortingLayer(const std::string& layer) {
+    if (indexIn(layerTable().names, layer) >= 0) return;
+    std::string known;
+    for (const auto& n : layerTable().names) known += (known.empty() ? "" : ", ") + n;
+    throw std::runtime_error("unknown sorting layer \"" + layer + "\" (the layers are " + known + ")");
 }
 
 namespace {
@@ -39,7 +70,8 @@ T val(const nlohmann::json& f, const char* key, T fallback) {
 void Camera::configure(const nlohmann::json& f, SceneLoader&) { orthographicSize = val(f, "size", 5.0f); }
 
 void Canvas::configure(const nlohmann::json& f, SceneLoader&) {
-    sortingLayer = val<std::string>(f, "layer", "UI");
+    sortingLayer = val<std::string>(f, "layer", defaultCanvasLayer());
+    checkSortingLayer(sortingLayer);
     sortingOrder = val(f, "order", 0);
 }
 
@@ -48,6 +80,7 @@ void SpriteRenderer::configure(const nlohmann::json& f, SceneLoader&) {
     size = jsonVec2(f.value("size", nlohmann::json()), {1, 1});
     color = jsonColor(f.value("color", nlohmann::json()), {});
     sortingLayerName = val<std::string>(f, "layer", "Default");
+    checkSortingLayer(sortingLayerName);
     sortingOrder = val(f, "order", 0);
     flipX = val(f, "flipX", false);
     setEnabled(val(f, "enabled", true));
@@ -322,6 +355,7 @@ void AudioSource::OnDestroy() { Stop(); }
 void ParticleSystem::configure(const nlohmann::json& f, SceneLoader&) {
     sprite = val<std::string>(f, "art", sprite);
     sortingLayerName = val<std::string>(f, "layer", "Default");
+    checkSortingLayer(sortingLayerName);
     sortingOrder = val(f, "order", 0);
     rate = val(f, "rate", rate);
     lifetime = val(f, "lifetime", lifetime);

@@ -11,8 +11,15 @@
 
 namespace tr {
 
-const std::vector<std::string>& sortingLayers();  // back to front
+// Sorting layers, back to front. The engine knows only "Default"; a game gives its own list from its data
+// (with the layer a canvas gets when its data names none).
+void setSortingLayers(std::vector<std::string> backToFront, std::string canvasDefault);
+const std::vector<std::string>& sortingLayers();
+const std::string& defaultCanvasLayer();
+// Position in the list; a name set by code that is not in it draws as "Default".
 int sortingLayerIndex(const std::string& layer);
+// For loading: throws, naming the layer and the known ones, when `layer` is not in the list.
+void checkSortingLayer(const std::string& layer);
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
@@ -36,7 +43,7 @@ public:
     Canvas() : Component(kEngineKind) {}
     bool hasFrameSteps() const override { return false; }
     const char* typeName() const override { return "Canvas"; }
-    std::string sortingLayer = "UI";
+    std::string sortingLayer = defaultCanvasLayer();
     int sortingOrder = 0;
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };

@@ -54,6 +54,7 @@ struct Scene {
     Resources res;
     World world{prefs, device, res};
     Scene() {
+        setSortingLayers({"Background", "Default", "HINT", "MOVE", "UI", "TOOL", "PopUp"}, "UI");
         GameObject& cam = world.createObject("Main Camera");
         cam.addComponent<Camera>();
         cam.setLocalPosition({0, 0, -10});

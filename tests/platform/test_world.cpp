@@ -531,6 +531,31 @@ TEST(World, QueuedDestructionOutlivesWhatAlreadyWent) {
     }
 }
 
+// The engine knows only the layers it is given: a scene naming another one (case counts) fails to load, and
+// the error names the layer.
+TEST(World, UnknownSortingLayerIsALoadError) {
+    TempAssets assets;
+    Engine e;
+    setSortingLayers({"Back", "Default", "Front"}, "Front");
+    for (const char* layer : {"Attic", "front"}) {
+        std::ofstream(assets.root / "scenes/Layered.json")
+            << R"({"objects": [{"name": "Bad", "sprite": {"art": "x.svg", "layer": ")" << layer << R"("}}]})";
+        Engine fresh;
+        try {
+            fresh.world.loadSceneNow("Layered");
+            ADD_FAILURE() << "loaded a sprite on layer " << layer;
+        } catch (const std::exception& ex) {
+            EXPECT_NE(std::string(ex.what()).find(std::string("\"") + layer + "\""), std::string::npos) << ex.what();
+        }
+    }
+    EXPECT_EQ(sortingLayerIndex("Front"), 2);
+    EXPECT_EQ(sortingLayerIndex("set by code"), 1);  // draws as Default
+    GameObject& c = e.world.createObject("c");
+    EXPECT_EQ(c.addComponent<Canvas>().sortingLayer, "Front");
+    EXPECT_THROW(setSortingLayers({"Back"}, "Back"), std::runtime_error);  // no Default
+    setSortingLayers({"Default"}, "Default");
+}
+
 // ---------------------------------------------------------------- placement
 
 TEST(World, SetParentKeepsTheWorldPlacementWhenAsked) {
