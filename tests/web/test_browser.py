@@ -212,6 +212,25 @@ class Browser(unittest.TestCase):
         self.open('?driver=1&seed=2&prefs=theirs')
         self.assertNotIn('SoundOn', self.ok('snapshot')['prefs'])
 
+    def test_a_hidden_page_saves_and_goes_quiet(self):
+        self.open('?driver=1&seed=1&prefs=hide')
+        self.ok('advance 3')
+        self.tap_canvas((10, 10))  # a touch unlocks sound
+        self.ok('pref-int Marker 7')
+        self.assertNotIn('Marker', json.loads(self.stored('hide') or '{"values": {}}')['values'])
+        visibility = ('Object.defineProperty(document, "visibilityState", {value: arguments[0], configurable: true});'
+                      'document.dispatchEvent(new Event("visibilitychange"));')
+        self.d.execute_script(visibility, 'hidden')
+        self.assertEqual(json.loads(self.stored('hide'))['values']['Marker'], 7)
+        end = time.time() + WAIT_S
+        while self.d.execute_script('return tidyrooms.sound().state') != 'suspended' and time.time() < end:
+            time.sleep(0.05)
+        self.assertEqual(self.d.execute_script('return tidyrooms.sound().state'), 'suspended')
+        self.d.execute_script(visibility, 'visible')
+        while self.d.execute_script('return tidyrooms.sound().state') != 'running' and time.time() < end:
+            time.sleep(0.05)
+        self.assertEqual(self.d.execute_script('return tidyrooms.sound().state'), 'running')
+
     def test_a_damaged_stored_value_is_kept_aside_and_the_game_still_plays(self):
         for damaged in ['{"format": "tidyrooms-settings-1", "values": {"LastLevel": ', '[1, 2]',
                         '{"values": {"LastLevel": {"x": 1}}}']:
