@@ -1,4 +1,5 @@
 #include "app/Driver.h"
+#include "app/HostLoop.h"
 
 #include <cmath>
 #include <sstream>
@@ -96,20 +97,8 @@ Driver::~Driver() {
 }
 
 void Driver::frame() {
-    World& w = game_->world;
-    if (Window* win = active()) {
-        std::vector<PlatformEvent> evs;
-        win->poll(evs);
-        for (const auto& e : evs) {
-            if (e.kind == PlatformEvent::Kind::Resized) w.setScreenSize(e.w, e.h);
-            if (e.kind == PlatformEvent::Kind::Back) w.pressBack();
-            // Real mouse input still reaches the game while it is driven.
-            if (e.kind == PlatformEvent::Kind::PointerDown || e.kind == PlatformEvent::Kind::PointerMove ||
-                e.kind == PlatformEvent::Kind::PointerUp)
-                w.queuePointer(e.kind, e.x, e.y);
-        }
-    }
-    w.runFrame(1.0f / opts_.fps);
+    // Real mouse input still reaches the game while it is driven; closing the window ends the run.
+    if (!hostFrame(*game_, active(), 1.0f / opts_.fps)) quit_ = true;
 }
 
 void Driver::advance(double seconds) {

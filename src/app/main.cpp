@@ -11,6 +11,7 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
+#include "app/HostLoop.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
@@ -197,32 +198,13 @@ int runGame(const Cli& cli) {
     auto lastSave = last;
     bool running = true;
     while (running && !g_stop) {
-        if (window) {
-            std::vector<PlatformEvent> evs;
-            window->poll(evs);
-            for (const auto& e : evs) switch (e.kind) {
-                    case PlatformEvent::Kind::PointerDown:
-                    case PlatformEvent::Kind::PointerMove:
-                    case PlatformEvent::Kind::PointerUp: w.queuePointer(e.kind, e.x, e.y); break;
-                    case PlatformEvent::Kind::Back: w.pressBack(); break;
-                    case PlatformEvent::Kind::Paused:
-                        w.notifyPause(true);
-                        game.prefs.save();
-                        break;
-                    case PlatformEvent::Kind::Resumed: w.notifyPause(false); break;
-                    case PlatformEvent::Kind::Resized: w.setScreenSize(e.w, e.h); break;
-                    case PlatformEvent::Kind::Quit: running = false; break;
-                    default: break;
-                }
-        }
-        if (!running) break;
         float dt = static_cast<float>(step);
         if (realTime) {
             const auto now = std::chrono::steady_clock::now();
             dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
         }
-        w.runFrame(dt);
+        if (!hostFrame(game, window.get(), dt)) break;
         if (cli.firstFrameTime && w.frameCount() == 1) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_started).count();
             std::cout << "first frame shown " << static_cast<long>(std::lround(ms)) << " ms after start" << std::endl;

@@ -123,7 +123,7 @@ void Component::resumeEntry(RoutineEntry& e) {
     e.wait = e.routine.wait();
     e.frame = world().frameCount();
     e.inEndPhase = world().endPhase_;
-    if (e.wait == WaitKind::Seconds) e.until = world().time() + e.routine.seconds();
+    if (e.wait == WaitKind::Seconds || e.wait == WaitKind::Until) e.until = world().time() + e.routine.seconds();
 }
 
 void Component::stepRoutines(WaitKind phase) {
@@ -142,6 +142,8 @@ void Component::stepRoutines(WaitKind phase) {
             due = e.frame < frame;
         } else if (e.wait == WaitKind::Seconds) {
             due = e.frame < frame && now + 1e-9 >= e.until;
+        } else if (e.wait == WaitKind::Until) {
+            due = e.frame < frame && (now + 1e-9 >= e.until || (*e.routine.condition())());
         } else if (e.wait == WaitKind::None) {
             due = e.frame < frame;  // a bare co_await-less suspension counts as one frame
         }

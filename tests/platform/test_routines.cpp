@@ -387,3 +387,110 @@ TEST(RepeatingTimer, EndsWithItsObject) {
     e.frames(1);
     EXPECT_EQ(fresh->ticks.size(), 1u);
 }
+
+// ---------------------------------------------------------------- awaiting
+
+namespace {
+Routine child(World& w, std::vector<std::string>* log, bool* gone) {
+    Guard g{gone};
+    log->push_back("child starts " + std::to_string(w.frameCount()));
+    co_await WaitSeconds(0.1);
+    log->push_back("child waited " + std::to_string(w.frameCount()));
+    co_await EndOfFrame();
+    log->push_back("child at end " + std::to_string(w.frameCount()));
+}
+Routine parent(World& w, std::vector<std::string>* log, bool* childGone) {
+    log->push_back("parent starts " + std::to_string(w.frameCount()));
+    co_await child(w, log, childGone);
+    log->push_back("parent goes on " + std::to_string(w.frameCount()));
+    co_await child(w, log, childGone);  // twice: a fresh one each time
+    co_await NextFrame();
+    log->push_back("parent done " + std::to_string(w.frameCount()));
+}
+Routine nothingToWaitFor(std::vector<std::string>* log) {
+    log->push_back("quick");
+    co_return;
+}
+Routine awaitsAQuickOne(World& w, std::vector<std::string>* log) {
+    co_await nothingToWaitFor(log);
+    log->push_back("same frame " + std::to_string(w.frameCount()));
+}
+}  // namespace
+
+TEST(Routines, AwaitedRoutineRunsInsideItsCallerWithItsOwnWaits) {
+    Engine e;
+    Owner* own;
+    makeOwner(e, &own);
+    e.frames(1);
+    std::vector<std::string> log;
+    bool childGone = false;
+    own->StartRoutine("p", parent(e.world, &log, &childGone));
+    e.frames(20);
+    // 0.1 s from frame 1 ends in frame 7; its end-of-frame wait in the same frame; the caller goes on at once.
+    EXPECT_EQ(log, (std::vector<std::string>{"parent starts 1", "child starts 1", "child waited 7", "child at end 7",
+                                             "parent goes on 7", "child starts 7", "child waited 13", "child at end 13",
+                                             "parent done 14"}));
+    EXPECT_TRUE(childGone);
+    EXPECT_FALSE(own->isRoutineRunning("p"));
+
+    log.clear();
+    own->StartRoutine("q", awaitsAQuickOne(e.world, &log));
+    EXPECT_EQ(log, (std::vector<std::string>{"quick", "same frame 21"}));
+}
+
+TEST(Routines, StoppingTheCallerEndsTheRoutineItAwaits) {
+    Engine e;
+    Owner* own;
+    makeOwner(e, &own);
+    std::vector<std::string> log;
+    bool childGone = false;
+    own->StartRoutine("p", parent(e.world, &log, &childGone));
+    e.frames(2);
+    EXPECT_FALSE(childGone);
+    own->StopRoutine("p");
+    e.frames(1);
+    EXPECT_TRUE(childGone);
+    e.frames(10);
+    EXPECT_EQ(log.size(), 2u);  // nothing ran after the stop
+}
+
+namespace {
+Routine waitFor(World& w, std::function<bool()> cond, double timeout, std::vector<std::string>* log) {
+    const bool held = co_await WaitUntil(std::move(cond), timeout);
+    log->push_back((held ? "held " : "timed out ") + std::to_string(w.frameCount()));
+}
+}  // namespace
+
+TEST(Routines, WaitUntilGoesOnWhenItHoldsOrAtTheTimeout) {
+    struct Case {
+        const char* what;
+        int holdsFrom;  // frame from which the condition holds; 0: never
+        double timeout;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"holds already: no wait", 1, 1.0, "held 1"},
+        {"holds later", 5, 1.0, "held 5"},
+        {"never: the timeout, counted like WaitSeconds", 0, 0.5, "timed out 31"},
+        {"holds exactly at the timeout", 31, 0.5, "held 31"},
+        {"as a wait inside an awaited routine", 9, 2.0, "held 9"},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        Owner* own;
+        makeOwner(e, &own);
+        e.frames(1);
+        std::vector<std::string> log;
+        auto cond = [&e, from = c.holdsFrom] { return from > 0 && e.world.frameCount() >= static_cast<std::uint64_t>(from); };
+        if (std::string(c.what).find("inside") != std::string::npos) {
+            auto outer = [](World& w, std::function<bool()> f, double t, std::vector<std::string>* l) -> Routine {
+                co_await waitFor(w, std::move(f), t, l);
+            };
+            own->StartRoutine("w", outer(e.world, cond, c.timeout, &log));
+        } else {
+            own->StartRoutine("w", waitFor(e.world, cond, c.timeout, &log));
+        }
+        e.frames(60);
+        EXPECT_EQ(log, (std::vector<std::string>{c.expected})) << c.what;
+    }
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Device.h"
+#include "platform/Glide.h"
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -765,4 +766,46 @@ TEST(World, OverlapCircleAllTestsShapesOnOneLayer) {
     scaled.gameObject().SetActive(false);
     EXPECT_EQ(names({0, 0}, 10, "Trash"), (V{"circle"}));
     EXPECT_TRUE(names({0, 0}, 10, "Nothing").empty());
+}
+
+// ---------------------------------------------------------------- glide
+
+TEST(World, GlideClosesAGrowingShareOfTheWayUntilItIsThere) {
+    Engine e;
+    GameObject& o = e.world.createObject("o");
+    struct Host : Component {
+        const char* typeName() const override { return "Host"; }
+    };
+    auto& h = o.addComponent<Host>();
+    e.frames(1);
+    std::vector<float> xs;
+    int asked = 0;
+    auto glide = [&]() -> Routine {
+        co_await GlideTo(o, {10, 0, 0}, 0.25f);
+        xs.push_back(-1);
+        o.setPosition({0, 0, 0});
+        co_await Glide(
+            o,
+            [&]() -> std::optional<Vec3> {
+                if (++asked > 1) return std::nullopt;  // gone after the first step
+                return Vec3{4, 0, 0};
+            },
+            0.5f);
+        xs.push_back(-2);
+    };
+    h.StartRoutine("g", glide());
+    for (int i = 0; i < 40; ++i) {
+        xs.push_back(o.position().x);
+        e.frames(1);
+    }
+    // Steps of 0.25, 0.5, 0.75, 1 of what is left: 2.5, 6.25, 9.0625, 10; each 0.02 s wait takes two frames.
+    ASSERT_GE(xs.size(), 12u);
+    EXPECT_FLOAT_EQ(xs[0], 2.5f);
+    EXPECT_FLOAT_EQ(xs[2], 6.25f);
+    EXPECT_FLOAT_EQ(xs[4], 9.0625f);
+    EXPECT_FLOAT_EQ(xs[6], 10.0f);
+    EXPECT_NE(std::find(xs.begin(), xs.end(), -1.0f), xs.end());
+    EXPECT_NE(std::find(xs.begin(), xs.end(), -2.0f), xs.end());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FLOAT_EQ(o.position().x, 2.0f);  // half way to 4 when the target went; it stays there
 }

@@ -13,6 +13,7 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
+#include "app/HostLoop.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/web/WebAudio.h"
@@ -57,18 +58,7 @@ bool openInNewTab(const std::string& url) {
 }
 
 void step() {
-    World& w = host->game->world;
-    std::vector<PlatformEvent> evs;
-    host->window->poll(evs);
-    for (const auto& e : evs) switch (e.kind) {
-            case PlatformEvent::Kind::PointerDown:
-            case PlatformEvent::Kind::PointerMove:
-            case PlatformEvent::Kind::PointerUp: w.queuePointer(e.kind, e.x, e.y); break;
-            case PlatformEvent::Kind::Back: w.pressBack(); break;
-            case PlatformEvent::Kind::Resized: w.setScreenSize(e.w, e.h); break;
-            default: break;
-        }
-    w.runFrame(static_cast<float>(kStep));
+    hostFrame(*host->game, host->window.get(), static_cast<float>(kStep));
 }
 
 EM_BOOL onAnimationFrame(double nowMs, void*) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
+#include "platform/Glide.h"
 #include "platform/World.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -11,6 +12,11 @@
 
 namespace tr {
 
+namespace {
+// Shares of the way left per glide step: quick to the dirt, slower home.
+constexpr float kToDirtStep = 0.19999999f;
+constexpr float kHomeStep = 0.099999994f;
+}  // namespace
 
 std::array<ToolType, 3> CleaningTool::ReturnRoomTools(std::int32_t room) {
     if (room >= 1 && room <= 8) return {ToolType::duster, ToolType::brush, ToolType::sponge};
@@ -136,12 +142,7 @@ void CleaningTool::StartMoveBack() { StartRoutine("MoveBack", MoveBack()); }
 Routine CleaningTool::CleanAndMoveBack(Vec3 poz2) {
     RoomSceneFields::bTaskAnim = true;
     bCleaning = true;
-    float w = 0;
-    while (w < 1) {
-        w += 0.19999999f;
-        gameObject().setPosition(lerp(gameObject().position(), poz2, w));
-        co_await WaitSeconds(0.02);
-    }
+    co_await GlideTo(gameObject(), poz2, kToDirtStep);
     co_await WaitSeconds(0.1);
     co_await EndOfFrame();
     float length = 0;
@@ -151,12 +152,7 @@ Routine CleaningTool::CleanAndMoveBack(Vec3 poz2) {
     gameObject().setParent(StartParent.get(), true);
     setSlotVisible(false);
     co_await EndOfFrame();
-    w = 0;
-    do {
-        w += 0.099999994f;
-        gameObject().setPosition(lerp(gameObject().position(), StartPosition, w));
-        co_await WaitSeconds(0.02);
-    } while (w < 1);
+    co_await GlideTo(gameObject(), StartPosition, kHomeStep);
     gameObject().setPosition(StartPosition);
     setSlotVisible(true);
     activeToolNo = 0;
@@ -175,12 +171,7 @@ Routine CleaningTool::MoveBack() {
     gameObject().setParent(StartParent.get(), true);
     setSlotVisible(false);
     co_await EndOfFrame();
-    float w = 0;
-    do {
-        w += 0.099999994f;
-        gameObject().setPosition(lerp(gameObject().position(), StartPosition, w));
-        co_await WaitSeconds(0.02);
-    } while (w < 1);
+    co_await GlideTo(gameObject(), StartPosition, kHomeStep);
     gameObject().setPosition(StartPosition);
     setSlotVisible(true);
     activeToolNo = 0;

@@ -1,6 +1,7 @@
 #include "room/content/Item.h"
 
 #include "platform/Components.h"
+#include "platform/Glide.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "room/content/CleaningTool.h"
@@ -334,12 +335,13 @@ Routine Item::SnapToPosition() {
     RoomSceneFields::bTaskAnim = true;
     lastTaskPause();
     co_await EndOfFrame();
-    float w = 0;
-    do {
-        w += kSnapStep;
-        if (GameObject* end = EndPosition.get()) gameObject().setPosition(lerp(gameObject().position(), end->position(), w));
-        co_await WaitSeconds(0.02);
-    } while (w < 1);
+    co_await Glide(
+        gameObject(),
+        [this]() -> std::optional<Vec3> {
+            if (GameObject* end = EndPosition.get()) return end->position();
+            return std::nullopt;
+        },
+        kSnapStep);
     GameObject* end = EndPosition.get();
     if (!end) co_return;
     gameObject().setPosition(end->position());
@@ -380,12 +382,7 @@ Routine Item::MoveBack() {
     bMovingBack = true;
     co_await EndOfFrame();
     ReleaseGlow();
-    float w = 0;
-    do {
-        w += kSnapStep;
-        gameObject().setPosition(lerp(gameObject().position(), StartPosition, w));
-        co_await WaitSeconds(0.02);
-    } while (w < 1);
+    co_await GlideTo(gameObject(), StartPosition, kSnapStep);
     gameObject().setPosition(StartPosition);
     finishSorting();
     bMovingBack = false;
