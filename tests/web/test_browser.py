@@ -327,6 +327,30 @@ class Browser(unittest.TestCase):
         self.assertTrue(all(v['volume'] == 0 for v in self.d.execute_script('return tidyrooms.sound()')['voices']
                             if not v['ended']))
 
+    def test_one_finger_at_a_time(self):
+        self.open('?driver=1&seed=1&prefs=fingers')
+        self.ok('pref-int TUTORIAL 1')
+        self.ok('room 1')
+        self.ok('advance 2.1')
+        s = self.ok('snapshot')
+        pics = [next(o for o in s['objects'] if o['path'].endswith(k))['screen'] for k in ('/A15/Picture1', '/A16/Picture2')]
+        b = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect(); return [r.left, r.top];')
+        a, c = [self.canvas_point(p) for p in pics]
+        size = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect(); return [r.width, r.height];')
+        page = lambda q: {'x': b[0] + size[0] / 2 + q[0], 'y': b[1] + size[1] / 2 + q[1]}
+        first, second = dict(page(a), id=1), dict(page(c), id=2)
+        touch = lambda kind, points: self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
+        touch('touchStart', [first])
+        touch('touchStart', [first, second])   # a second finger lands on another picture
+        touch('touchEnd', [first])             # and lifts first
+        touch('touchEnd', [])
+        self.ok('advance 0.6')
+        s = self.ok('snapshot')
+        self.assertEqual(s['state']['GameData']['CompletedTasks'], 1)
+        rot = {k: next(o for o in s['objects'] if o['path'].endswith(k))['rot'] for k in ('/A15/Picture1', '/A16/Picture2')}
+        self.assertAlmostEqual(rot['/A15/Picture1'], 0.01, places=3)
+        self.assertNotAlmostEqual(rot['/A16/Picture2'], 0.01, places=3)
+
     # ------------------------------------------------------------------ what the browser may lack
     def test_the_game_starts_where_it_can(self):
         cases = [
