@@ -257,6 +257,9 @@ class Browser(unittest.TestCase):
 
     # ------------------------------------------------------------------ the page on its own
     def test_the_game_draws_on_its_own_without_the_driver(self):
+        # A 4:3 tablet at twice the pixels: sharp, and the 16:9 game between even bars.
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
         self.assertEqual(self.open('?prefs=alone', 'frame'), [])
         t0 = self.d.execute_script('return performance.now()')
         while self.d.execute_script('return performance.now()') - t0 < 1500:
@@ -266,6 +269,12 @@ class Browser(unittest.TestCase):
         size = self.d.execute_script('return [innerWidth * devicePixelRatio, innerHeight * devicePixelRatio]')
         self.assertEqual((w, h), (round(size[0]), round(size[1])))
         self.assertGreater(colours, 60, 'the canvas looks blank')
+        self.assertEqual((w, h), (2048, 1536))
+        bars = self.d.execute_script(
+            'var c = document.getElementById("game").getContext("2d"), out = [];'
+            'for (var y of [0, 150, 1385, 1535]) out.push(Array.from(c.getImageData(1024, y, 1, 1).data.slice(0, 3)));'
+            'return out;')
+        self.assertEqual(bars, [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]])
         with open(os.path.join(SHOTS, 'home-no-driver.png'), 'wb') as f:
             f.write(base64.b64decode(url.split(',', 1)[1]))
         # The driver is off here.

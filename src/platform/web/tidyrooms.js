@@ -204,7 +204,14 @@ var LibraryTidyRooms = {
       x.fillRect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
       x.imageSmoothingQuality = 'high';
       TR.pending = false;
+      // Letterboxed: pictures larger than the 16:9 area (room backgrounds) stop at its edges, so a 4:3
+      // tablet shows even bars.
+      x.save();
+      x.beginPath();
+      x.rect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
+      x.clip();
       for (var i = 0, p = o + 9; i < count; i++, p += 20) TR.item(f, p, s);
+      x.restore();
       x.setTransform(1, 0, 0, 1, 0, 0);
       x.globalAlpha = 1;
       if (!TR.firstDrawn) {
