@@ -315,17 +315,30 @@ var LibraryTidyRooms = {
       }
     },
 
+    // Ascent and descent of the font per pixel of size (Andika's own when the browser cannot say).
+    fontMetrics: function(bold) {
+      TR.metrics = TR.metrics || {};
+      if (TR.metrics[bold]) return TR.metrics[bold];
+      var c = document.createElement('canvas').getContext('2d');
+      c.font = bold + '100px Andika, sans-serif';
+      var t = c.measureText('Hg'), m = [1.22, 0.39];
+      if (t.fontBoundingBoxAscent > 0 && t.fontBoundingBoxDescent > 0) m = [t.fontBoundingBoxAscent / 100, t.fontBoundingBoxDescent / 100];
+      return (TR.metrics[bold] = m);
+    },
+
     text: function(f, p, id, flags) {
       var x = TR.ctx, str = TR.texts[id], px = f[p + 18];
       if (!str || px < 1) return;
       var w = f[p + 4], align = f[p + 19];
-      x.font = ((flags & 8) ? 'bold ' : '') + px.toFixed(1) + 'px Andika, sans-serif';
+      var bold = (flags & 8) ? 'bold ' : '', m = TR.fontMetrics(bold);
+      x.font = bold + px.toFixed(1) + 'px Andika, sans-serif';
       x.fillStyle = TR.rgba(f[p + 8], f[p + 9], f[p + 10], 1);
-      x.textBaseline = 'middle';
+      x.textBaseline = 'alphabetic';
       x.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
       var at = align < 0 ? -w / 2 : align > 0 ? w / 2 : 0;
-      var lines = str.split('\n'), lh = px * 1.2;
-      for (var i = 0; i < lines.length; i++) x.fillText(lines[i], at, (i - (lines.length - 1) / 2) * lh);
+      // As on the desktop: each line is a box of the font's ascent plus descent, the block centred.
+      var lines = str.split('\n'), lh = (m[0] + m[1]) * px, top = -lines.length * lh / 2;
+      for (var i = 0; i < lines.length; i++) x.fillText(lines[i], at, top + i * lh + m[0] * px);
     },
 
     // ------------------------------------------------------------ sound
