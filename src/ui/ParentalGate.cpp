@@ -1,5 +1,7 @@
 #include "ui/ParentalGate.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Components.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -16,6 +18,24 @@ MenuManager* menuManagerOf(World& w) {
     return c ? c->GetComponent<MenuManager>() : nullptr;
 }
 }  // namespace
+
+void ParentalGate::configure(const nlohmann::json& f, SceneLoader&) {
+    wrongAnswerRestSeconds = f.value("wrongAnswerRestSeconds", 8.0f);
+}
+
+bool ParentalGate::keysOpen() const { return world().time() >= restUntil_; }
+
+void ParentalGate::showKeys(bool on) {
+    keysShownOpen_ = on;
+    if (GameObject* pad = gameObject().FindChild("AnimationHolder/Body/Keypad"))
+        for (const auto& k : pad->children())
+            if (auto* b = k->GetComponent<Button>()) b->interactable = on;
+}
+
+void ParentalGate::Update() {
+    // The greyed keypad lights up again by itself once its rest is over.
+    if (asking_ && !keysShownOpen_ && keysOpen()) showKeys(true);
+}
 
 const MessageTable* ParentalGate::messages() const {
     static const MessageTable t = Messages<ParentalGate>()
@@ -69,6 +89,7 @@ void ParentalGate::Ask(std::function<void()> passed, std::function<void()> refus
     typed_.clear();
     newQuestion();
     showTyped();
+    showKeys(keysOpen());
     Log::write("parental gate: asked");
     if (MenuManager* mm = menuManagerOf(world()))
         mm->ShowPopUpMenu(&gameObject());
@@ -81,15 +102,17 @@ void ParentalGate::Ask(std::function<void()> passed, std::function<void()> refus
 }
 
 void ParentalGate::btnDigitClick(int digit) {
-    if (!asking_ || digit < 0 || digit > 9) return;
+    if (!asking_ || digit < 0 || digit > 9 || !keysOpen()) return;
     if (auto* s = SoundManager::Instance(world())) s->Play_ButtonClick();
     typed_ += static_cast<char>('0' + digit);
     showTyped();
     const std::string want = std::to_string(answer());
     if (typed_.size() < want.size()) return;
     const bool right = typed_ == want;
-    if (!right)
+    if (!right) {
         if (auto* s = SoundManager::Instance(world())) s->Play_Error();
+        restUntil_ = world().time() + wrongAnswerRestSeconds;
+    }
     finish(right);
 }
 

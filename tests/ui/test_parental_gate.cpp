@@ -5,6 +5,7 @@
 #include <set>
 
 #include "TestGame.h"
+#include "platform/Components.h"
 #include "platform/Device.h"
 #include "room/play/RoomScene.h"
 #include "ui/EscapeButtonManager.h"
@@ -207,8 +208,34 @@ TEST(ParentalGate, AWrongFirstDigitStillWaitsForTheSecondThenCloses) {
     gate->Ask([&] { ++passed; }, [&] { ++refused; });
     EXPECT_EQ(refused, 2);
     EXPECT_TRUE(gate->asking());
+    g.advance(gate->wrongAnswerRestSeconds);  // the keypad's rest after the wrong answer
     for (char c : std::to_string(gate->answer())) gate->btnDigitClick(c - '0');
     EXPECT_EQ(passed, 1);
+}
+
+TEST(ParentalGate, AfterAWrongAnswerTheKeypadRestsBeforeItTakesDigitsAgain) {
+    TestGame g;
+    g.cmd("load Home");
+    g.advance(1);
+    ParentalGate* gate = ParentalGate::In(g.world());
+    g.cmd("tap Canvas/BtnMoreGames");
+    EXPECT_TRUE(g.comp<Button>("Key5")->interactable);  // the first try is free
+    g.answerGate(false);
+    const double wrongAt = g.world().time();
+    g.advance(1);
+    g.cmd("tap Canvas/BtnMoreGames");
+    g.advance(0.4);
+    // Greyed: even the right answer does nothing yet.
+    for (int d = 0; d <= 9; ++d) EXPECT_FALSE(g.comp<Button>("Key" + std::to_string(d))->interactable) << d;
+    for (char c : std::to_string(gate->answer())) g.cmd(std::string("tap Key") + c);
+    EXPECT_TRUE(gate->asking());
+    EXPECT_FALSE(shown(g, "Canvas/PopUps/PopUpCrossPromotion"));
+    // The rest ends by itself while the gate is open; then a grown-up gets through.
+    ASSERT_GE(tr::test::secondsUntil(g, [&] { return g.comp<Button>("Key5")->interactable; }, 15), 0);
+    EXPECT_NEAR(g.world().time() - wrongAt, gate->wrongAnswerRestSeconds, 2 / 60.0);
+    for (char c : std::to_string(gate->answer())) g.cmd(std::string("tap Key") + c);
+    g.advance(0.5);
+    EXPECT_TRUE(shown(g, "Canvas/PopUps/PopUpCrossPromotion"));
 }
 
 TEST(ParentalGate, ASceneWithoutAGateNeverLetsTheWayOutThrough) {
