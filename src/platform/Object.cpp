@@ -415,9 +415,13 @@ void GameObject::setLocalPosition(const Vec3& p) {
     pos_ = p;
 }
 
-Affine GameObject::worldMatrix() const {
+Affine GameObject::localMatrix() const {
     const Vec3 lp = localPosition();
-    const Affine local = Affine::trs(lp.x, lp.y, rot_, scale_.x, scale_.y);
+    return Affine::trs(lp.x, lp.y, rot_, scale_.x, scale_.y);
+}
+
+Affine GameObject::worldMatrix() const {
+    const Affine local = localMatrix();
     if (parent_) return parent_->worldMatrix() * local;
     // A top-level canvas covers the screen: one unit per design pixel, centred on the camera.
     if (GetComponent<Canvas>()) {

@@ -274,6 +274,7 @@ public:
     float rotation() const;  // world
     void setRotation(float deg);
     Affine worldMatrix() const;
+    Affine localMatrix() const;  // placement in the parent's frame
     float worldZ() const;
 
     // UI rectangle (present on UI objects).

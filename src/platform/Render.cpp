@@ -25,6 +25,10 @@ struct Ctx {
     bool inCanvas = false;
     int canvasLayer = 0, canvasOrder = 0;
     bool buttonOff = false;
+    // The parent's placement, handed down so that no object walks up its parents again.
+    bool hasParent = false;
+    Affine parent;
+    float parentRot = 0;
 };
 
 ClipRect intersect(const ClipRect& a, const ClipRect& b) {
@@ -40,8 +44,11 @@ bool inClip(const std::optional<ClipRect>& c, float x, float y) {
 class Walker {
 public:
     Walker(const World& w) : world_(w) {
-        const ClipRect v = w.viewport();
-        ppu_ = v.h / w.worldHeight();
+        view_ = w.viewport();
+        worldH_ = w.worldHeight();
+        ppu_ = view_.h / worldH_;
+        const GameObject* cam = w.mainCamera();
+        cam_ = cam ? cam->position() : Vec3{};
     }
 
     struct Entry {
@@ -70,8 +77,8 @@ public:
             ctx.canvasLayer = sortingLayerIndex(cv->sortingLayer);
             ctx.canvasOrder = cv->sortingOrder;
         }
-        const Affine m = o.worldMatrix();
-        const float rot = o.rotation();
+        const Affine m = ctx.hasParent ? ctx.parent * o.localMatrix() : o.worldMatrix();
+        const float rot = ctx.hasParent ? ctx.parentRot + o.localRotation() : o.rotation();
 
         if (o.hasRect() && ctx.inCanvas) {
             const Vec2 mn = o.rectMin(), sz = o.rectSize();
@@ -118,7 +125,7 @@ public:
         if (auto* s = o.GetComponent<SpriteRenderer>(); s) {
             spriteKey = {sortingLayerIndex(s->sortingLayerName), s->sortingOrder, seq};
             if (s->enabled() && wantDraws && !s->sprite.empty()) {
-                const Vec2 c = world_.WorldToScreenPoint({m.tx, m.ty, 0});
+                const Vec2 c = toScreen({m.tx, m.ty, 0});
                 DrawItem d;
                 d.kind = DrawItem::Kind::Image;
                 d.art = s->sprite;
@@ -141,7 +148,7 @@ public:
         if (auto* ps = o.GetComponent<ParticleSystem>(); ps && wantDraws) {
             const Key k{sortingLayerIndex(ps->sortingLayerName), ps->sortingOrder, seq};
             for (const auto& p : ps->particles()) {
-                const Vec2 c = world_.WorldToScreenPoint(p.pos);
+                const Vec2 c = toScreen(p.pos);
                 const float life = p.life > 0 ? p.age / p.life : 1;
                 DrawItem d;
                 d.kind = DrawItem::Kind::Image;
@@ -154,6 +161,9 @@ public:
                 draws.push_back({k, d});
             }
         }
+        ctx.hasParent = true;
+        ctx.parent = m;
+        ctx.parentRot = rot;
         for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), ctx);
     }
 
@@ -170,7 +180,7 @@ private:
 
     DrawItem rectItem(const Affine& m, Vec2 mn, Vec2 sz, float rot) const {
         const Vec2 cw = m.apply(mn.x + sz.x / 2, mn.y + sz.y / 2);
-        const Vec2 c = world_.WorldToScreenPoint({cw.x, cw.y, 0});
+        const Vec2 c = toScreen({cw.x, cw.y, 0});
         DrawItem d;
         d.cx = c.x;
         d.cy = c.y;
@@ -185,7 +195,7 @@ private:
         const Vec2 corners[4] = {{mn.x, mn.y}, {mn.x + sz.x, mn.y}, {mn.x, mn.y + sz.y}, {mn.x + sz.x, mn.y + sz.y}};
         for (const Vec2& c : corners) {
             const Vec2 w = m.apply(c.x, c.y);
-            const Vec2 s = world_.WorldToScreenPoint({w.x, w.y, 0});
+            const Vec2 s = toScreen({w.x, w.y, 0});
             x0 = std::min(x0, s.x);
             y0 = std::min(y0, s.y);
             x1 = std::max(x1, s.x);
@@ -203,7 +213,16 @@ private:
         }
     }
 
+    // World::WorldToScreenPoint with the camera looked up once per walk.
+    Vec2 toScreen(const Vec3& p) const {
+        const float ww = worldH_ * 16.0f / 9.0f;
+        return {view_.x + ((p.x - cam_.x) / ww + 0.5f) * view_.w, view_.y + (0.5f - (p.y - cam_.y) / worldH_) * view_.h};
+    }
+
     const World& world_;
+    ClipRect view_;
+    float worldH_ = 10;
+    Vec3 cam_;
     float ppu_ = 108;
     int seq_ = 0;
 };

@@ -123,6 +123,13 @@ public:
             Uint32 rflags = SDL_RENDERER_ACCELERATED;
             if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
             renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+            if (renderer_ && o.reuseFrames && softwareGl()) {
+                // A GL that rasterises on the CPU costs far more per shown frame than SDL's own software
+                // renderer, whose frames only change where something moved.
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+                SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            }
             if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
             if (!renderer_) {
                 error = std::string("cannot create a renderer (") + SDL_GetError() + ")";
@@ -149,6 +156,20 @@ public:
         }
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);
+    }
+
+    // True when the renderer is GL drawn by the CPU (Mesa's llvmpipe and the like).
+    bool softwareGl() const {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::string(info.name).rfind("opengl", 0) != 0)
+            return false;
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+        if (!name) return false;
+        const std::string r(reinterpret_cast<const char*>(name));
+        return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos ||
+               r.find("Software Rasterizer") != std::string::npos || r.find("swrast") != std::string::npos;
     }
 
     void size(int& w, int& h) const override {
@@ -467,9 +488,11 @@ private:
         return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
     }
 
-    void placeImage(const DrawItem& d, Placed& p) {
-        float w = std::fabs(d.w), h = std::fabs(d.h);
-        if (w < 0.5f || h < 0.5f || d.fill <= 0) return;
+    // The size a picture is drawn at; false when it draws nothing.
+    bool imageSize(const DrawItem& d, float& w, float& h) {
+        w = std::fabs(d.w);
+        h = std::fabs(d.h);
+        if (w < 0.5f || h < 0.5f || d.fill <= 0) return false;
         if (d.preserveAspect) {
             if (const float a = cache_->aspect(d.art); a > 0) {
                 if (w / h > a)
@@ -478,6 +501,22 @@ private:
                     h = w / a;
             }
         }
+        return true;
+    }
+
+    // Art that a frame needs and the cache lacks is rasterised together, on several threads.
+    void prefetch(const DrawList& list) {
+        std::vector<TextureCache::ArtRequest> wanted;
+        for (const DrawItem& d : list.items) {
+            float w = 0, h = 0;
+            if (d.kind == DrawItem::Kind::Image && d.color.a > 0.002f && imageSize(d, w, h)) wanted.push_back({d.art, w, h});
+        }
+        cache_->prepare(wanted);
+    }
+
+    void placeImage(const DrawItem& d, Placed& p) {
+        float w = 0, h = 0;
+        if (!imageSize(d, w, h)) return;
         const Texture* t = cache_->imageRaster(d.art, w, h);
         if (!t) t = cache_->placeholderRaster();
         if (!t || !t->surf) return;
@@ -708,6 +747,7 @@ private:
         width_ = w;
         height_ = h;
         cache_->beginFrame();
+        prefetch(list);
         std::vector<Placed> placed;
         placed.reserve(list.items.size());
         for (const DrawItem& d : list.items) placed.push_back(place(d));

@@ -3,12 +3,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/Log.h"
@@ -81,6 +86,61 @@ bool svgSize(const std::string& text, float& w, float& h) {
         if (w > 0 && h > 0) return true;
     }
     return false;
+}
+
+// The same picture cut to the rows [r0, r0 + rows) of its raster at `scale` pixels per unit, as SVG text:
+// the <svg> tag's size and viewBox are rewritten so that the strip's pixels sample exactly where the whole
+// raster's would. Empty when the tag is not one this can rewrite.
+std::string svgStrip(const std::string& text, float natW, float natH, float scale, int r0, int rows) {
+    const auto start = text.find("<svg");
+    if (start == std::string::npos) return {};
+    const auto end = text.find('>', start);
+    if (end == std::string::npos) return {};
+    std::string tag = text.substr(start + 4, end - start - 4);
+    float vbx = 0, vby = 0, vbw = natW, vbh = natH;
+    // Removes one attribute and gives its value.
+    auto take = [&](const char* name) -> std::optional<std::string> {
+        const std::string key = std::string(name) + "=";
+        for (std::size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+            const bool boundary = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+            const std::size_t q = at + key.size();
+            if (!boundary || q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+            const auto close = tag.find(tag[q], q + 1);
+            if (close == std::string::npos) return std::nullopt;
+            std::string v = tag.substr(q + 1, close - q - 1);
+            tag.erase(at, close + 1 - at);
+            return v;
+        }
+        return std::nullopt;
+    };
+    auto plainLength = [](const std::optional<std::string>& v) {
+        if (!v) return true;
+        char* e = nullptr;
+        std::strtof(v->c_str(), &e);
+        const std::string unit(e ? e : "");
+        return unit.empty() || unit == "px";
+    };
+    const auto w = take("width"), h = take("height");
+    if (!plainLength(w) || !plainLength(h)) return {};
+    if (const auto vb = take("viewBox")) {
+        std::istringstream in(*vb);
+        char sep = 0;
+        if (!(in >> vbx)) return {};
+        if (in.peek() == ',') in >> sep;
+        if (!(in >> vby)) return {};
+        if (in.peek() == ',') in >> sep;
+        if (!(in >> vbw)) return {};
+        if (in.peek() == ',') in >> sep;
+        if (!(in >> vbh) || vbw <= 0 || vbh <= 0) return {};
+    }
+    take("preserveAspectRatio");
+    const double unitsY = static_cast<double>(vbh) / natH;  // viewBox units per user unit, down
+    const double y0 = vby + r0 / static_cast<double>(scale) * unitsY;
+    const double hUser = rows / static_cast<double>(scale);
+    char head[320];
+    std::snprintf(head, sizeof head, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"",
+                  static_cast<double>(natW), hUser, static_cast<double>(vbx), y0, static_cast<double>(vbw), hUser * unitsY);
+    return text.substr(0, start) + "<svg" + head + tag + text.substr(end);
 }
 
 // Drops the variation selectors: without shaping they would come out as empty boxes.
@@ -478,27 +538,30 @@ float TextureCache::aspect(const std::string& art) {
     return s.natW / s.natH;
 }
 
-const Texture* TextureCache::imageRaster(const std::string& art, float drawW, float drawH) {
-    Source& s = source(art);
-    if (s.failed) return nullptr;
-    if (!s.svg) return &s.fixed;
-
+std::string TextureCache::artKey(const std::string& art, const Source& s, float drawW, float drawH, int& side, bool& wide) {
     // Raster big enough to cover the drawn rect in both directions, bucketed on the long side.
     const float scale = std::max(std::fabs(drawW) / s.natW, std::fabs(drawH) / s.natH);
-    const bool wide = s.natW >= s.natH;
-    const int b = bucket(scale * (wide ? s.natW : s.natH));
+    wide = s.natW >= s.natH;
+    side = bucket(scale * (wide ? s.natW : s.natH));
     std::string key = art;
     key += '\n';
-    key += std::to_string(b);
-    if (auto it = art_.find(key); it != art_.end()) {
-        it->second.lastFrame = frame_;
-        return &it->second.t;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, wide ? b : 0, wide ? 0 : b) : nullptr;
+    key += std::to_string(side);
+    return key;
+}
+
+SDL_Surface* TextureCache::rasteriseSvg(const std::string& bytes, int side, bool wide) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, wide ? side : 0, wide ? 0 : side) : nullptr;
     if (rw) SDL_RWclose(rw);
-    if (!surf || surf->w <= 0 || surf->h <= 0) {
-        if (surf) SDL_FreeSurface(surf);
+    if (surf && (surf->w <= 0 || surf->h <= 0)) {
+        SDL_FreeSurface(surf);
+        surf = nullptr;
+    }
+    return surf;
+}
+
+const Texture* TextureCache::storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf) {
+    if (!surf) {
         fail(art, s, "broken art");
         return nullptr;
     }
@@ -514,6 +577,122 @@ const Texture* TextureCache::imageRaster(const std::string& art, float drawW, fl
     auto& stored = art_.emplace(std::move(key), e).first->second;
     if (artBytes_ > kArtBudget) trimArt();
     return &stored.t;
+}
+
+const Texture* TextureCache::imageRaster(const std::string& art, float drawW, float drawH) {
+    Source& s = source(art);
+    if (s.failed) return nullptr;
+    if (!s.svg) return &s.fixed;
+    int side = 0;
+    bool wide = true;
+    std::string key = artKey(art, s, drawW, drawH, side, wide);
+    if (auto it = art_.find(key); it != art_.end()) {
+        it->second.lastFrame = frame_;
+        return &it->second.t;
+    }
+    return storeArt(art, s, std::move(key), rasteriseSvg(s.bytes, side, wide));
+}
+
+SDL_Surface* TextureCache::rasteriseSvgStrip(const Source& s, int side, bool wide, int r0, int rows, int fullW) {
+    const float scale = static_cast<float>(side) / (wide ? s.natW : s.natH);
+    const std::string strip = svgStrip(s.bytes, s.natW, s.natH, scale, r0, rows);
+    if (strip.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(strip.data(), static_cast<int>(strip.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, fullW, rows) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surf && (surf->w != fullW || surf->h != rows)) {
+        SDL_FreeSurface(surf);
+        surf = nullptr;
+    }
+    return surf;
+}
+
+void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
+    struct Job {
+        const std::string* art;
+        Source* source;
+        std::string key;
+        int side;
+        bool wide;
+        SDL_Surface* out = nullptr;
+    };
+    std::vector<Job> jobs;
+    for (const ArtRequest& r : wanted) {
+        Source& s = source(r.art);
+        if (s.failed || !s.svg) continue;
+        Job j{&r.art, &s, {}, 0, true};
+        j.key = artKey(r.art, s, r.w, r.h, j.side, j.wide);
+        if (art_.count(j.key)) continue;
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.key == j.key; })) continue;
+        jobs.push_back(std::move(j));
+    }
+    if (jobs.empty()) return;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // A big picture (a room's background) is cut into bands rasterised side by side, so it is not the one
+    // thing the frame waits for.
+    struct Task {
+        std::size_t job;
+        int r0 = 0, rows = 0;  // rows == 0: the whole picture
+        SDL_Surface* out = nullptr;
+    };
+    std::vector<Task> tasks;
+    std::vector<int> fullW(jobs.size()), fullH(jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const Job& j = jobs[i];
+        const float scale = static_cast<float>(j.side) / (j.wide ? j.source->natW : j.source->natH);
+        fullW[i] = j.wide ? j.side : static_cast<int>(std::ceil(j.source->natW * scale));
+        fullH[i] = j.wide ? static_cast<int>(std::ceil(j.source->natH * scale)) : j.side;
+        const int bands = threads > 1 && fullW[i] * fullH[i] >= 512 * 512 ? std::min<int>(threads, (fullH[i] + 127) / 128) : 1;
+        if (bands <= 1) {
+            tasks.push_back({i});
+            continue;
+        }
+        for (int b = 0; b < bands; ++b) {
+            const int r0 = fullH[i] * b / bands, r1 = fullH[i] * (b + 1) / bands;
+            tasks.push_back({i, r0, r1 - r0});
+        }
+    }
+    // Each piece is rasterised on its own; what is stored, and in which order, does not depend on which
+    // thread finished first.
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            Task& t = tasks[i];
+            const Job& j = jobs[t.job];
+            t.out = t.rows == 0 ? rasteriseSvg(j.source->bytes, j.side, j.wide)
+                                : rasteriseSvgStrip(*j.source, j.side, j.wide, t.r0, t.rows, fullW[t.job]);
+        }
+    };
+    const unsigned used = std::min<unsigned>(static_cast<unsigned>(tasks.size()), threads);
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < used; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (std::size_t ti = 0; ti < tasks.size();) {
+        Job& j = jobs[tasks[ti].job];
+        if (tasks[ti].rows == 0) {
+            j.out = tasks[ti++].out;
+            continue;
+        }
+        // Bands back into one picture; if any band failed, the picture is rasterised whole instead.
+        const std::size_t job = tasks[ti].job;
+        bool ok = true;
+        std::size_t end = ti;
+        while (end < tasks.size() && tasks[end].job == job) ok = ok && tasks[end++].out;
+        SDL_Surface* whole = ok ? SDL_CreateRGBSurfaceWithFormat(0, fullW[job], fullH[job], 32, tasks[ti].out->format->format) : nullptr;
+        for (std::size_t k = ti; k < end; ++k) {
+            if (whole) {
+                const SDL_Surface* band = tasks[k].out;
+                for (int y = 0; y < band->h; ++y)
+                    std::memcpy(static_cast<Uint8*>(whole->pixels) + (tasks[k].r0 + y) * whole->pitch,
+                                static_cast<const Uint8*>(band->pixels) + y * band->pitch, static_cast<std::size_t>(band->w) * 4);
+            }
+            if (tasks[k].out) SDL_FreeSurface(tasks[k].out);
+        }
+        j.out = whole ? whole : rasteriseSvg(j.source->bytes, j.side, j.wide);
+        ti = end;
+    }
+    for (Job& j : jobs) storeArt(*j.art, *j.source, std::move(j.key), j.out);
 }
 
 void TextureCache::trimArt() {

@@ -14,6 +14,7 @@
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace tr {
 
@@ -56,6 +57,12 @@ public:
     // nullptr when the art is missing or broken (logged once per path). The texture is made on demand.
     const Texture* image(const std::string& art, float drawW, float drawH) { return withTexture(imageRaster(art, drawW, drawH)); }
     const Texture* imageRaster(const std::string& art, float drawW, float drawH);
+    // Rasterises, several at a time, the SVG art a frame is about to draw and does not have yet.
+    struct ArtRequest {
+        std::string art;
+        float w, h;
+    };
+    void prepare(const std::vector<ArtRequest>& wanted);
     // Width / height of the art as authored; 0 when unknown or missing.
     float aspect(const std::string& art);
     // White text, to be tinted with the colour mod. nullptr for empty text or when no font could be opened.
@@ -125,6 +132,10 @@ private:
     };
 
     Source& source(const std::string& art);
+    static std::string artKey(const std::string& art, const Source& s, float drawW, float drawH, int& side, bool& wide);
+    static SDL_Surface* rasteriseSvg(const std::string& bytes, int side, bool wide);
+    static SDL_Surface* rasteriseSvgStrip(const Source& s, int side, bool wide, int r0, int rows, int fullW);
+    const Texture* storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf);
     void loadSource(const std::string& art, Source& s);
     // Converts to the cache's format and takes ownership; false (and frees) on failure.
     bool adopt(SDL_Surface* surface, Texture& out, bool checkOpaque);

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/TextureCache.h"
 
 namespace fs = std::filesystem;
 using namespace tr;
@@ -376,3 +377,58 @@ TEST(SdlAudio, VoicesPlayAndStopIndependently) {
 }
 
 }  // namespace
+
+// A big picture rasterised in bands on several threads must be the picture rasterised whole.
+TEST(TextureCacheBands, BandsMatchTheWholePicture) {
+    const fs::path dir = fs::temp_directory_path() / ("tidyrooms_bands_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "art" / "t");
+    // Shapes across every band edge, an offset viewBox and comma separators.
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="1000" viewBox="-40,20,800,500">)";
+    for (int i = 0; i < 30; ++i)
+        svg += "<circle cx=\"" + std::to_string(-30 + i * 27) + "\" cy=\"" + std::to_string(30 + (i * 53) % 480) + "\" r=\"" +
+               std::to_string(20 + i % 7 * 9) + "\" fill=\"#" + (i % 2 ? "ff7b6b" : "6ba8ff") + "\" stroke=\"#3b2a4d\" stroke-width=\"3\" opacity=\"0.8\"/>";
+    svg += "</svg>";
+    std::ofstream(dir / "art" / "t" / "big.svg") << svg;
+    const std::string oldRoot = assetRoot();
+    const std::string roomBg = oldRoot + "/art/rooms/room8/bg.svg";
+    if (fs::exists(roomBg)) fs::copy_file(roomBg, dir / "art" / "t" / "room.svg");
+    setAssetRoot(dir.string());
+    {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+        ASSERT_TRUE(r);
+        for (const char* art : {"t/big.svg", "t/room.svg"}) {
+            if (!fs::exists(dir / "art" / art)) continue;
+            for (float width : {1280.0f, 1920.0f}) {
+                SCOPED_TRACE(std::string(art) + " at " + std::to_string(width));
+                TextureCache banded(r, SDL_PIXELFORMAT_ARGB8888), whole(r, SDL_PIXELFORMAT_ARGB8888);
+                const float aspect = whole.aspect(art);
+                ASSERT_GT(aspect, 0);
+                banded.prepare({{art, width, width / aspect}});
+                EXPECT_EQ(banded.rasterisedCount(), 1);
+                const Texture* a = banded.imageRaster(art, width, width / aspect);
+                const Texture* b = whole.imageRaster(art, width, width / aspect);
+                ASSERT_TRUE(a && b && a->surf && b->surf);
+                EXPECT_EQ(banded.rasterisedCount(), 1);  // prepared: not rasterised again
+                ASSERT_EQ(a->w, b->w);
+                ASSERT_EQ(a->h, b->h);
+                long off = 0;  // pixels with a channel off by more than 8
+                for (int y = 0; y < a->h; ++y)
+                    for (int x = 0; x < a->w; ++x) {
+                        int d = 0;
+                        for (int c = 0; c < 4; ++c)
+                            d = std::max(d, std::abs(int(static_cast<const Uint8*>(a->surf->pixels)[y * a->surf->pitch + x * 4 + c]) -
+                                                     int(static_cast<const Uint8*>(b->surf->pixels)[y * b->surf->pitch + x * 4 + c])));
+                        off += d > 8 ? 1 : 0;
+                    }
+                // The rasteriser's own rounding moves a few edge pixels; a seam would be a whole row.
+                EXPECT_LT(off, a->w / 4);
+            }
+        }
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(target);
+    }
+    setAssetRoot(oldRoot);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
