@@ -43,7 +43,7 @@ bool inClip(const std::optional<ClipRect>& c, float x, float y) {
 
 class Walker {
 public:
-    Walker(const World& w) : world_(w) {
+    explicit Walker(const World& w) {
         view_ = w.viewport();
         worldH_ = w.worldHeight();
         ppu_ = view_.h / worldH_;
@@ -219,7 +219,6 @@ private:
         return {view_.x + ((p.x - cam_.x) / ww + 0.5f) * view_.w, view_.y + (0.5f - (p.y - cam_.y) / worldH_) * view_.h};
     }
 
-    const World& world_;
     ClipRect view_;
     float worldH_ = 10;
     Vec3 cam_;
