@@ -253,67 +253,11 @@ json Driver::handle(const std::string& line) {
             r["time"] = w.time();
             return r;
         }
-        if (c == "tap" || c == "down" || c == "move") {
-            float x = 0, y = 0;
-            std::string err;
-            if (!need(1)) return fail(clip(c) + " needs a target");
-            if (!target(a[1], x, y, err)) return fail(err);
-            if (c == "tap") {
-                pointer(PlatformEvent::Kind::PointerDown, x, y);
-                pointer(PlatformEvent::Kind::PointerUp, x, y);
-            } else {
-                pointer(c == "down" ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerMove, x, y);
-            }
-            json r = ok();
-            r["at"] = {x, y};
-            return r;
-        }
-        if (c == "up") {
-            const Vec2 p = w.pointerPosition();
-            pointer(PlatformEvent::Kind::PointerUp, p.x, p.y);
-            return ok();
-        }
-        if (c == "drag") {
-            float x0, y0, x1, y1, secs = 0.3f;
-            std::string err;
-            if (!need(2)) return fail("drag needs FROM and TO");
-            if (!target(a[1], x0, y0, err) || !target(a[2], x1, y1, err)) return fail(err);
-            if (need(3) && (!parseFloat(a[3], secs) || secs < 0 || secs > 600)) return fail("bad drag seconds " + clip(a[3]));
-            const int steps = std::max(1, static_cast<int>(std::lround(secs * opts_.fps)));
-            pointer(PlatformEvent::Kind::PointerDown, x0, y0);
-            for (int i = 1; i <= steps; ++i) {
-                const float t = static_cast<float>(i) / static_cast<float>(steps);
-                pointer(PlatformEvent::Kind::PointerMove, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
-            }
-            pointer(PlatformEvent::Kind::PointerUp, x1, y1);
-            json r = ok();
-            r["from"] = {x0, y0};
-            r["to"] = {x1, y1};
-            return r;
-        }
+        if (c == "tap" || c == "down" || c == "move" || c == "up" || c == "drag") return pointerCommand(a);
+        if (c == "pref-int" || c == "pref-string" || c == "pref-clear") return prefCommand(a, line);
         if (c == "back") {
             w.pressBack();
             frame();
-            return ok();
-        }
-        if (c == "pref-int") {
-            int v = 0;
-            if (!need(2) || !parseInt(a[2], v)) return fail("pref-int needs KEY and an integer VALUE");
-            game_->prefs.SetInt(a[1], v);
-            return ok();
-        }
-        if (c == "pref-string") {
-            if (!need(1)) return fail("pref-string needs KEY and VALUE");
-            // The value is the rest of the line after the key, spaces included; look for the key only after
-            // the command word, which may contain the key's letters.
-            const auto keyAt = line.find(a[1], line.find(c) + c.size());
-            const auto pos = keyAt + a[1].size();
-            std::string v = pos < line.size() ? line.substr(pos + 1) : "";
-            game_->prefs.SetString(a[1], v);
-            return ok();
-        }
-        if (c == "pref-clear") {
-            game_->prefs.DeleteAll();
             return ok();
         }
         if (c == "find") {
@@ -334,6 +278,79 @@ json Driver::handle(const std::string& line) {
     } catch (const std::exception& e) {
         return fail(e.what());
     }
+}
+
+// tap, down, move, up and drag: pointer events at objects or screen points, a frame each.
+json Driver::pointerCommand(const std::vector<std::string>& a) {
+    const std::string& c = a[0];
+    World& w = game_->world;
+    auto need = [&](std::size_t n) { return a.size() >= n + 1; };
+    if (c == "tap" || c == "down" || c == "move") {
+        float x = 0, y = 0;
+        std::string err;
+        if (!need(1)) return fail(clip(c) + " needs a target");
+        if (!target(a[1], x, y, err)) return fail(err);
+        if (c == "tap") {
+            pointer(PlatformEvent::Kind::PointerDown, x, y);
+            pointer(PlatformEvent::Kind::PointerUp, x, y);
+        } else {
+            pointer(c == "down" ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerMove, x, y);
+        }
+        json r = ok();
+        r["at"] = {x, y};
+        return r;
+    }
+    if (c == "up") {
+        const Vec2 p = w.pointerPosition();
+        pointer(PlatformEvent::Kind::PointerUp, p.x, p.y);
+        return ok();
+    }
+    if (c == "drag") {
+        float x0, y0, x1, y1, secs = 0.3f;
+        std::string err;
+        if (!need(2)) return fail("drag needs FROM and TO");
+        if (!target(a[1], x0, y0, err) || !target(a[2], x1, y1, err)) return fail(err);
+        if (need(3) && (!parseFloat(a[3], secs) || secs < 0 || secs > 600)) return fail("bad drag seconds " + clip(a[3]));
+        const int steps = std::max(1, static_cast<int>(std::lround(secs * opts_.fps)));
+        pointer(PlatformEvent::Kind::PointerDown, x0, y0);
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            pointer(PlatformEvent::Kind::PointerMove, x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+        }
+        pointer(PlatformEvent::Kind::PointerUp, x1, y1);
+        json r = ok();
+        r["from"] = {x0, y0};
+        r["to"] = {x1, y1};
+        return r;
+    }
+    return fail("unknown command " + clip(c));
+}
+
+// pref-int KEY N, pref-string KEY TEXT (the rest of the line), pref-clear.
+json Driver::prefCommand(const std::vector<std::string>& a, const std::string& line) {
+    const std::string& c = a[0];
+    auto need = [&](std::size_t n) { return a.size() >= n + 1; };
+    if (c == "pref-int") {
+        int v = 0;
+        if (!need(2) || !parseInt(a[2], v)) return fail("pref-int needs KEY and an integer VALUE");
+        game_->prefs.SetInt(a[1], v);
+        return ok();
+    }
+    if (c == "pref-string") {
+        if (!need(1)) return fail("pref-string needs KEY and VALUE");
+        // The value is the rest of the line after the key, spaces included; look for the key only after
+        // the command word, which may contain the key's letters.
+        const auto keyAt = line.find(a[1], line.find(c) + c.size());
+        const auto pos = keyAt + a[1].size();
+        std::string v = pos < line.size() ? line.substr(pos + 1) : "";
+        game_->prefs.SetString(a[1], v);
+        return ok();
+    }
+    if (c == "pref-clear") {
+        game_->prefs.DeleteAll();
+        return ok();
+    }
+    return fail("unknown command " + clip(c));
 }
 
 }  // namespace tr

@@ -34,6 +34,8 @@ public:
     nlohmann::json describe(GameObject& o);
 
 private:
+    nlohmann::json pointerCommand(const std::vector<std::string>& a);
+    nlohmann::json prefCommand(const std::vector<std::string>& a, const std::string& line);
     bool target(const std::string& t, float& x, float& y, std::string& error);
     void frame();
     void pointer(PlatformEvent::Kind k, float x, float y);

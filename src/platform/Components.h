@@ -184,6 +184,7 @@ public:
     const char* typeName() const override { return "Animator"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
     void setController(std::shared_ptr<const Controller> c);
+    const Controller* controller() const { return ctl_.get(); }
 
     void SetTrigger(const std::string& t) { triggers_.insert(t); }
     void ResetTrigger(const std::string& t) { triggers_.erase(t); }

@@ -138,14 +138,12 @@ void Component::stepRoutines(WaitKind phase) {
         if (phase == WaitKind::EndOfFrame) {
             // Waits begun during this very phase belong to the next frame's end.
             due = e.wait == WaitKind::EndOfFrame && !(e.frame == frame && e.inEndPhase);
-        } else if (e.wait == WaitKind::NextFrame) {
-            due = e.frame < frame;
+        } else if (e.wait == WaitKind::NextFrame || e.wait == WaitKind::None) {
+            due = e.frame < frame;  // a bare co_await-less suspension counts as one frame
         } else if (e.wait == WaitKind::Seconds) {
             due = e.frame < frame && now + 1e-9 >= e.until;
         } else if (e.wait == WaitKind::Until) {
             due = e.frame < frame && (now + 1e-9 >= e.until || (*e.routine.condition())());
-        } else if (e.wait == WaitKind::None) {
-            due = e.frame < frame;  // a bare co_await-less suspension counts as one frame
         }
         if (due) resumeEntry(e);
     }

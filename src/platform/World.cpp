@@ -70,6 +70,15 @@ GameObject& World::Instantiate(const std::string& templatePath, GameObject* pare
     return o;
 }
 
+GameObject* World::TryInstantiate(const std::string& templatePath, std::string& error, GameObject* parent) {
+    try {
+        return &Instantiate(templatePath, parent);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return nullptr;
+    }
+}
+
 void World::Destroy(GameObject* o) {
     if (!o || o->destroyed_) return;
     o->markDestroyed();

@@ -49,6 +49,8 @@ public:
     GameObject& createObject(const std::string& name, GameObject* parent = nullptr);
     // Instance of a resource template ("Items/Room1/Drawer"); throws with the path when missing.
     GameObject& Instantiate(const std::string& templatePath, GameObject* parent = nullptr);
+    // The same, for content that may be missing: null, with the reason in `error`, instead of throwing.
+    GameObject* TryInstantiate(const std::string& templatePath, std::string& error, GameObject* parent = nullptr);
     void Destroy(GameObject* o);  // at the end of the frame (between frames: as the next begins), children included
     void DontDestroyOnLoad(GameObject* o);
     bool isKeptAlive(const GameObject* o) const;

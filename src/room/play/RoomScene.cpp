@@ -213,110 +213,116 @@ void RoomScene::CreateItems() {
         Item::TopBorder = p.y;
         Item::LeftBorder = p.x;
     }
-    const std::int32_t room = selectedRoom;
-    const std::string n = std::to_string(room);
-    ItemsData::Init(room);
-    const std::string roomPath = "ImageBG/Room" + n + "/";
-    const std::string hintPath = "HelpImageBG/Room" + n + "/";
+    ItemsData::Init(selectedRoom);
     for (const auto& [key, r] : *ItemsData::ActiveRoom) {
         GameData::TotalTasks += 1;
-        const std::string name = itemNameOfKey(key);
-        Log::write(name);
-        GameObject* made = nullptr;
-        try {
-            made = &world().Instantiate("Items/Room" + n + "/" + name);
-        } catch (const std::exception& e) {
-            // A missing template loses that one task, not the room: the count stays reachable.
-            Log::write("room " + n + ": " + key + " left out: " + e.what());
-            GameData::TotalTasks -= 1;
-            continue;
-        }
-        GameObject& obj = *made;
-        const auto parts = splitList(r.START_POS_ANCHORS, true);
-        const std::string startName = parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
-        GameObject* start = world().Find(roomPath + startName);
-        if (!start) Log::write("room " + n + ": no start anchor " + startName + " for " + key);
-        obj.setParent(start);
-        if (start) start->setLocalScale({1, 1, 1});
-        obj.setLocalPosition({0, 0, 0});
-        obj.setLocalScale({r.SCALE.x, r.SCALE.y, 1});
-        obj.setLocalRotation(obj.localRotation() + static_cast<float>(r.START_ROT));
-        Item* item = obj.GetComponent<Item>();
-        const float endRot = r.END_ROT == -999.0f ? static_cast<float>(r.START_ROT) : r.END_ROT;
-        if (item) {
-            item->itemActionType = r.ACTION;
-            item->startRotation = static_cast<float>(r.START_ROT);
-            item->endRotation = endRot;
-            item->endScaleFactor = r.END_SCALE_FACTOR;
-        }
-        obj.setName(name);
-        if (item) {
-            item->itemHolder = r.ITEM_HOLDER;
-            item->destroyWithItemHolder = r.DESTROY_WITH_I_H;
-            item->DepnedentItemsList = r.ITEMS_LIST;
-            item->StartPosition = obj.position();
-        }
-        const bool placed = r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::changeSprite ||
-                            r.ACTION == ItemActionType::moveAndChangeSprite;
-        if (placed && item) {
-            item->EndPosition = ObjRef(world().Find(roomPath + r.END_POS_ANCHOR));
-            if (!item->EndPosition) Log::write("room " + n + ": no end anchor " + r.END_POS_ANCHOR + " for " + key);
-            if (!r.END_POS_ANCHOR2.empty()) {
-                item->alternativeEndPositions.clear();
-                for (const std::string& alt : splitList(r.END_POS_ANCHOR2, false))
-                    item->alternativeEndPositions.emplace_back(world().Find(roomPath + alt));
-            }
-            item->alternativePrefabsName = r.PREFAB2;
-        }
-        if (r.ACTION == ItemActionType::clean) {
-            for (int i = 1; i <= 3; ++i)
-                if (tools[static_cast<std::size_t>(i - 1)] == r.TOOL) {
-                    obj.setLayer("Tool" + std::to_string(i) + "Interact");
-                    ToolActionsLeft[static_cast<std::size_t>(i - 1)] += 1;
-                }
-            if (start) start->setPosition(start->position() + Vec3{0, 0, 0.1f});
-        }
-        const bool hinted = r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
-                            ((r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::moveAndChangeSprite) &&
-                             !r.DESTROY_WITH_I_H);
-        if (!hinted) continue;
-        const std::string hintName = tidyName(name);
-        GameObject* hintMade = nullptr;
-        try {
-            hintMade = &world().Instantiate("Items/Room" + n + "/" + hintName);
-        } catch (const std::exception& e) {
-            Log::write("room " + n + ": no hint picture for " + key + ": " + e.what());
-            continue;
-        }
-        GameObject& hint = *hintMade;
-        hint.setName("HLP_" + hintName);
-        const std::string parentName =
-            r.ACTION == ItemActionType::rotate ? startName : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);
-        GameObject* hp = world().Find(hintPath + parentName);
-        if (!hp) Log::write("room " + n + ": no hint anchor " + parentName);
-        hint.setParent(hp);
-        if (hp) hp->setLocalScale({1, 1, 1});
-        const float e = r.END_SCALE_FACTOR;
-        hint.setLocalPosition({0, 0, 0});
-        hint.setLocalScale({r.SCALE.x * e, r.SCALE.y * e, e});
-        hint.setLocalRotation(hint.localRotation() + endRot);
-        if (auto* s = hint.GetComponent<SpriteRenderer>()) {
-            s->sortingLayerName = "HINT";
-            HintSprites.push_back(s);
-        }
-        if (hint.name() == "HLP_Chandelier" && hint.childCount() > 0 && hint.child(0)->name() == "Chandelier") {
-            Log::write("SP SL");
-            if (auto* s = hint.child(0)->GetComponent<SpriteRenderer>()) {
-                s->sortingLayerName = "HINT";
-                HintSprites.push_back(s);
-            }
-        }
-        if (auto* c = hint.GetComponent<Collider2D>()) c->setEnabled(false);
-        if (auto* it = hint.GetComponent<Item>()) it->setEnabled(false);
+        // A missing template loses that one task, not the room: the count stays reachable.
+        if (!createItem(key, r)) GameData::TotalTasks -= 1;
     }
     FadeOutHint2();
     setText(txtAllTasks, std::to_string(GameData::TotalTasks));
     setText(txtCompletedTasks, "0");
+}
+
+bool RoomScene::createItem(const std::string& key, const ItemData& r) {
+    const std::string n = std::to_string(selectedRoom);
+    const std::string roomPath = "ImageBG/Room" + n + "/";
+    const std::string name = itemNameOfKey(key);
+    Log::write(name);
+    std::string error;
+    GameObject* made = world().TryInstantiate("Items/Room" + n + "/" + name, error);
+    if (!made) {
+        Log::write("room " + n + ": " + key + " left out: " + error);
+        return false;
+    }
+    GameObject& obj = *made;
+    const auto parts = splitList(r.START_POS_ANCHORS, true);
+    const std::string& startName = parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
+    GameObject* start = world().Find(roomPath + startName);
+    if (!start) Log::write("room " + n + ": no start anchor " + startName + " for " + key);
+    obj.setParent(start);
+    if (start) start->setLocalScale({1, 1, 1});
+    obj.setLocalPosition({0, 0, 0});
+    obj.setLocalScale({r.SCALE.x, r.SCALE.y, 1});
+    obj.setLocalRotation(obj.localRotation() + static_cast<float>(r.START_ROT));
+    Item* item = obj.GetComponent<Item>();
+    const float endRot = r.END_ROT == -999.0f ? static_cast<float>(r.START_ROT) : r.END_ROT;
+    if (item) {
+        item->itemActionType = r.ACTION;
+        item->startRotation = static_cast<float>(r.START_ROT);
+        item->endRotation = endRot;
+        item->endScaleFactor = r.END_SCALE_FACTOR;
+    }
+    obj.setName(name);
+    if (item) {
+        item->itemHolder = r.ITEM_HOLDER;
+        item->destroyWithItemHolder = r.DESTROY_WITH_I_H;
+        item->DepnedentItemsList = r.ITEMS_LIST;
+        item->StartPosition = obj.position();
+    }
+    const bool placed = r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::changeSprite ||
+                        r.ACTION == ItemActionType::moveAndChangeSprite;
+    if (placed && item) {
+        item->EndPosition = ObjRef(world().Find(roomPath + r.END_POS_ANCHOR));
+        if (!item->EndPosition) Log::write("room " + n + ": no end anchor " + r.END_POS_ANCHOR + " for " + key);
+        if (!r.END_POS_ANCHOR2.empty()) {
+            item->alternativeEndPositions.clear();
+            for (const std::string& alt : splitList(r.END_POS_ANCHOR2, false))
+                item->alternativeEndPositions.emplace_back(world().Find(roomPath + alt));
+        }
+        item->alternativePrefabsName = r.PREFAB2;
+    }
+    if (r.ACTION == ItemActionType::clean) {
+        for (int i = 1; i <= 3; ++i)
+            if (tools[static_cast<std::size_t>(i - 1)] == r.TOOL) {
+                obj.setLayer("Tool" + std::to_string(i) + "Interact");
+                ToolActionsLeft[static_cast<std::size_t>(i - 1)] += 1;
+            }
+        if (start) start->setPosition(start->position() + Vec3{0, 0, 0.1f});
+    }
+    const bool hinted = r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
+                        ((r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::moveAndChangeSprite) &&
+                         !r.DESTROY_WITH_I_H);
+    if (hinted) {
+        const std::string anchor =
+            r.ACTION == ItemActionType::rotate ? startName : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);
+        createHint(key, r, anchor, endRot);
+    }
+    return true;
+}
+
+void RoomScene::createHint(const std::string& key, const ItemData& r, const std::string& anchor, float endRot) {
+    const std::string n = std::to_string(selectedRoom);
+    const std::string hintName = tidyName(itemNameOfKey(key));
+    std::string error;
+    GameObject* made = world().TryInstantiate("Items/Room" + n + "/" + hintName, error);
+    if (!made) {
+        Log::write("room " + n + ": no hint picture for " + key + ": " + error);
+        return;
+    }
+    GameObject& hint = *made;
+    hint.setName("HLP_" + hintName);
+    GameObject* hp = world().Find("HelpImageBG/Room" + n + "/" + anchor);
+    if (!hp) Log::write("room " + n + ": no hint anchor " + anchor);
+    hint.setParent(hp);
+    if (hp) hp->setLocalScale({1, 1, 1});
+    const float e = r.END_SCALE_FACTOR;
+    hint.setLocalPosition({0, 0, 0});
+    hint.setLocalScale({r.SCALE.x * e, r.SCALE.y * e, e});
+    hint.setLocalRotation(hint.localRotation() + endRot);
+    if (auto* s = hint.GetComponent<SpriteRenderer>()) {
+        s->sortingLayerName = "HINT";
+        HintSprites.push_back(s);
+    }
+    if (hint.name() == "HLP_Chandelier" && hint.childCount() > 0 && hint.child(0)->name() == "Chandelier") {
+        Log::write("SP SL");
+        if (auto* s = hint.child(0)->GetComponent<SpriteRenderer>()) {
+            s->sortingLayerName = "HINT";
+            HintSprites.push_back(s);
+        }
+    }
+    if (auto* c = hint.GetComponent<Collider2D>()) c->setEnabled(false);
+    if (auto* it = hint.GetComponent<Item>()) it->setEnabled(false);
 }
 
 void RoomScene::FadeOutHint2() {

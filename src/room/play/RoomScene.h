@@ -91,6 +91,10 @@ public:
     static float BackgroundOffset(std::int32_t room, bool& known);
 
 private:
+    // One table row: its item on a start anchor (false when its template is missing or broken), and its
+    // picture in the hint layer on `anchor`.
+    bool createItem(const std::string& key, const ItemData& r);
+    void createHint(const std::string& key, const ItemData& r, const std::string& anchor, float endRot);
     MenuManager* menuManager() const;
     void setBlockAll(bool block);
     void blockForAWhile();  // blocks touches now, lets them through AnimationInactiveTime later

@@ -80,143 +80,152 @@ Routine Tutorial::TutorialProgress() {
     GameObject* pointer = animPointer.get();
     if (!pointer) co_return;
     const int phase = TutorialPhase;
-    if (phase <= 2) {
-        // The duster: the hand carries it from its slot onto the dirt, then lets it slide back.
-        movePointerTo(F1Start);
-        pointer->setLocalScale({-1, 1, 1});
-        co_await WaitSeconds(1.0);
-        if (GameObject* f1 = F1Start.get())
-            if (GameObject* mask = f1->FindChild("Tool01Mask")) ct1Object = ObjRef(mask->child(0));
-        trigger("tStart");
-        co_await WaitSeconds(0.5);
-        trigger("tDrag", "tStart");
-        pointer->setLocalScale({1, 1, 1});
-        if (GameObject* tool = ct1Object.get()) {
-            tool->setParent(pointer);
-            tool->setLocalPosition({0, 0, 0});
-        }
-        const Vec3 from = F1Start ? F1Start->position() : pointer->position();
-        const Vec3 to = F1End ? F1End->position() : from;
-        lerpTime = 0;
-        while (lerpTime < 1.1f) {
-            lerpTime += world().deltaTime();
-            pointer->setPosition(lerp(from, to, lerpTime));
-            co_await EndOfFrame();
-        }
-        trigger("tRelease", "tDrag");
-        co_await WaitSeconds(0.5);
-        if (CleaningTool* tool = ct1()) tool->StartMoveBack();
-        TutorialPhase = 2;
-        showAgainTime = 0;
-        while (showAgainTime < 5.0f) {
-            showAgainTime += world().deltaTime();
-            if (CleaningTool* tool = ct1(); tool && tool->bDrag) {
-                showAgainTime = 0;
-                co_await EndOfFrame();
-            }
-            if (TutorialPhase == 3) break;
-            co_await EndOfFrame();
-        }
-        if (TutorialPhase == 2) {
-            TutorialPhase = 1;
-            next();
-        } else {
-            co_await WaitSeconds(1.5);
-            next();
-        }
-        co_return;
+    if (phase <= 2)
+        co_await ShowTheDuster(pointer);
+    else if (phase <= 4)
+        co_await ShowTheTap();
+    else if (phase <= 7)
+        co_await ShowTheDrag(pointer);
+    else if (phase <= 9)
+        co_await ShowTheHintButton(pointer);
+}
+
+Routine Tutorial::ShowTheDuster(GameObject* pointer) {
+    // The duster: the hand carries it from its slot onto the dirt, then lets it slide back.
+    movePointerTo(F1Start);
+    pointer->setLocalScale({-1, 1, 1});
+    co_await WaitSeconds(1.0);
+    if (GameObject* f1 = F1Start.get())
+        if (GameObject* mask = f1->FindChild("Tool01Mask")) ct1Object = ObjRef(mask->child(0));
+    trigger("tStart");
+    co_await WaitSeconds(0.5);
+    trigger("tDrag", "tStart");
+    pointer->setLocalScale({1, 1, 1});
+    if (GameObject* tool = ct1Object.get()) {
+        tool->setParent(pointer);
+        tool->setLocalPosition({0, 0, 0});
     }
-    if (phase <= 4) {
-        // The tap.
-        movePointerTo(F2Start);
-        co_await WaitSeconds(2.0);
-        trigger("tStart");
-        TutorialPhase = 4;
-        while (TutorialPhase == 4) co_await EndOfFrame();
-        trigger("tFadeOut", "tStart");
-        co_await WaitSeconds(1.0);
-        trigger(nullptr, "tFadeOut");
+    const Vec3 from = F1Start ? F1Start->position() : pointer->position();
+    const Vec3 to = F1End ? F1End->position() : from;
+    lerpTime = 0;
+    while (lerpTime < 1.1f) {
+        lerpTime += world().deltaTime();
+        pointer->setPosition(lerp(from, to, lerpTime));
+        co_await EndOfFrame();
+    }
+    trigger("tRelease", "tDrag");
+    co_await WaitSeconds(0.5);
+    if (CleaningTool* tool = ct1()) tool->StartMoveBack();
+    TutorialPhase = 2;
+    showAgainTime = 0;
+    while (showAgainTime < 5.0f) {
+        showAgainTime += world().deltaTime();
+        if (CleaningTool* tool = ct1(); tool && tool->bDrag) {
+            showAgainTime = 0;
+            co_await EndOfFrame();
+        }
+        if (TutorialPhase == 3) break;
+        co_await EndOfFrame();
+    }
+    if (TutorialPhase == 2) {
+        TutorialPhase = 1;
         next();
+    } else {
+        co_await WaitSeconds(1.5);
+        next();
+    }
+}
+
+Routine Tutorial::ShowTheTap() {
+    // The tap.
+    movePointerTo(F2Start);
+    co_await WaitSeconds(2.0);
+    trigger("tStart");
+    TutorialPhase = 4;
+    while (TutorialPhase == 4) co_await EndOfFrame();
+    trigger("tFadeOut", "tStart");
+    co_await WaitSeconds(1.0);
+    trigger(nullptr, "tFadeOut");
+    next();
+    TutorialPhase = 6;
+}
+
+Routine Tutorial::ShowTheDrag(GameObject* pointer) {
+    // The drag: the hand carries the item to its place and the item slides back for the player to try.
+    movePointerTo(F3Start);
+    co_await WaitSeconds(2.0);
+    trigger("tStart");
+    GameObject* f3 = F3Start.get();
+    ObjRef itemRef(f3 && f3->childCount() > 0 ? f3->child(0) : nullptr);
+    if (GameObject* item = itemRef.get())
+        if (auto* s = item->GetComponent<SpriteRenderer>()) {
+            s->sortingOrder = -1;
+            s->sortingLayerName = "UI";
+        }
+    co_await WaitSeconds(2.0);
+    trigger("tDrag", "tStart");
+    const Vec3 from = F3Start ? F3Start->position() : pointer->position();
+    const Vec3 to = F3End ? F3End->position() : from;
+    showAgainTime = 0;
+    do {
+        showAgainTime += world().deltaTime();
+        pointer->setPosition(lerp(from, to, showAgainTime));
+        if (GameObject* item = itemRef.get()) item->setPosition(pointer->position());
+        co_await EndOfFrame();
+    } while (showAgainTime < 1.1f);
+    trigger("tRelease", "tDrag");
+    if (GameObject* item = itemRef.get()) movedPos = item->localPosition();
+    showAgainTime = 0;
+    co_await WaitSeconds(0.5);
+    while (showAgainTime < 1.1f) {
+        showAgainTime += 2 * world().deltaTime();
+        if (GameObject* item = itemRef.get()) item->setLocalPosition(lerp(movedPos, Vec3{0, 0, 0}, showAgainTime));
+        co_await EndOfFrame();
+    }
+    trigger(nullptr, "tRelease");
+    co_await WaitSeconds(0.5);
+    TutorialPhase = 7;
+    showAgainTime = 0;
+    // Holding the item counts as trying, like holding the duster: a demonstration started under the
+    // player's finger would let the item snap outside phase 7, and the tour would wait for it forever.
+    auto held = [&] {
+        CleaningTool* tool = ct1();
+        GameObject* item = itemRef.get();
+        Item* it = item ? item->GetComponent<Item>() : nullptr;
+        return (tool && tool->bDrag) || (it && it->bDrag);
+    };
+    while (showAgainTime < 5.0f) {
+        showAgainTime += world().deltaTime();
+        if (held()) {
+            showAgainTime = 0;
+            co_await EndOfFrame();
+        }
+        if (TutorialPhase == 8) break;
+        co_await EndOfFrame();
+    }
+    movedPos = {};
+    if (TutorialPhase == 7) {
         TutorialPhase = 6;
-        co_return;
+        next();
+    } else {
+        co_await WaitSeconds(1.5);
+        next();
     }
-    if (phase <= 7) {
-        // The drag: the hand carries the item to its place and the item slides back for the player to try.
-        movePointerTo(F3Start);
-        co_await WaitSeconds(2.0);
-        trigger("tStart");
-        GameObject* f3 = F3Start.get();
-        ObjRef itemRef(f3 && f3->childCount() > 0 ? f3->child(0) : nullptr);
-        if (GameObject* item = itemRef.get())
-            if (auto* s = item->GetComponent<SpriteRenderer>()) {
-                s->sortingOrder = -1;
-                s->sortingLayerName = "UI";
-            }
-        co_await WaitSeconds(2.0);
-        trigger("tDrag", "tStart");
-        const Vec3 from = F3Start ? F3Start->position() : pointer->position();
-        const Vec3 to = F3End ? F3End->position() : from;
-        showAgainTime = 0;
-        do {
-            showAgainTime += world().deltaTime();
-            pointer->setPosition(lerp(from, to, showAgainTime));
-            if (GameObject* item = itemRef.get()) item->setPosition(pointer->position());
-            co_await EndOfFrame();
-        } while (showAgainTime < 1.1f);
-        trigger("tRelease", "tDrag");
-        if (GameObject* item = itemRef.get()) movedPos = item->localPosition();
-        showAgainTime = 0;
-        co_await WaitSeconds(0.5);
-        while (showAgainTime < 1.1f) {
-            showAgainTime += 2 * world().deltaTime();
-            if (GameObject* item = itemRef.get()) item->setLocalPosition(lerp(movedPos, Vec3{0, 0, 0}, showAgainTime));
-            co_await EndOfFrame();
-        }
-        trigger(nullptr, "tRelease");
-        co_await WaitSeconds(0.5);
-        TutorialPhase = 7;
-        showAgainTime = 0;
-        // Holding the item counts as trying, like holding the duster: a demonstration started under the
-        // player's finger would let the item snap outside phase 7, and the tour would wait for it forever.
-        auto held = [&] {
-            CleaningTool* tool = ct1();
-            GameObject* item = itemRef.get();
-            Item* it = item ? item->GetComponent<Item>() : nullptr;
-            return (tool && tool->bDrag) || (it && it->bDrag);
-        };
-        while (showAgainTime < 5.0f) {
-            showAgainTime += world().deltaTime();
-            if (held()) {
-                showAgainTime = 0;
-                co_await EndOfFrame();
-            }
-            if (TutorialPhase == 8) break;
-            co_await EndOfFrame();
-        }
-        movedPos = {};
-        if (TutorialPhase == 7) {
-            TutorialPhase = 6;
-            next();
-        } else {
-            co_await WaitSeconds(1.5);
-            next();
-        }
-        co_return;
-    }
-    if (phase <= 9) {
-        // The hint button; the hint itself ends the tutorial when it has gone.
-        movePointerTo(F4Start);
-        pointer->setLocalScale({-1, 1, 1});
-        co_await WaitSeconds(2.0);
-        trigger("tStart");
-        setHintsPressable(true);
-        TutorialPhase = 9;
-        while (TutorialPhase == 9) co_await EndOfFrame();
-        trigger("tFadeOut", "tStart");
-        TutorialPhase = 10;
-        co_await WaitSeconds(1.0);
-        trigger(nullptr, "tFadeOut");
-    }
+}
+
+Routine Tutorial::ShowTheHintButton(GameObject* pointer) {
+    // The hint button; the hint itself ends the tutorial when it has gone.
+    movePointerTo(F4Start);
+    pointer->setLocalScale({-1, 1, 1});
+    co_await WaitSeconds(2.0);
+    trigger("tStart");
+    setHintsPressable(true);
+    TutorialPhase = 9;
+    while (TutorialPhase == 9) co_await EndOfFrame();
+    trigger("tFadeOut", "tStart");
+    TutorialPhase = 10;
+    co_await WaitSeconds(1.0);
+    trigger(nullptr, "tFadeOut");
 }
 
 }  // namespace tr

@@ -27,6 +27,11 @@ public:
 
 
 private:
+    // The tour's steps, each started by TutorialProgress for the phase it has reached.
+    Routine ShowTheDuster(GameObject* pointer);
+    Routine ShowTheTap();
+    Routine ShowTheDrag(GameObject* pointer);
+    Routine ShowTheHintButton(GameObject* pointer);
     class Animator* hand() const;
     void trigger(const char* set, const char* reset = nullptr);
     void movePointerTo(const ObjRef& target);
