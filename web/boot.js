@@ -8,7 +8,7 @@
   var driver = query.get('driver') === '1';
   var said = {};
   var api = window.tidyrooms = {
-    ready: false, failed: false, firstFrameMs: null, problems: [],
+    ready: false, failed: false, firstFrameMs: null, problems: [], opened: [],
     command: function () { return JSON.stringify({ ok: false, error: 'the game is not running yet' }); },
     sound: function () { return page.soundState ? page.soundState() : null; }
   };
@@ -106,6 +106,7 @@
 
   var files = {}, page = {
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
+    opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () { api.firstFrameMs = performance.now(); },
     // The first frame that had every picture it drew.
     firstCompleteFrame: function () {

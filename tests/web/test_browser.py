@@ -336,6 +336,25 @@ class Browser(unittest.TestCase):
         self.assertTrue(all(v['volume'] == 0 for v in self.d.execute_script('return tidyrooms.sound()')['voices']
                             if not v['ended']))
 
+    def test_the_stores_link_opens_its_web_page_after_the_grown_ups_answer(self):
+        self.open('?driver=1&seed=1&prefs=rate')
+        self.ok('pref-int appStartedNumber 5')  # the sixth start asks for a rating
+        self.ok('advance 4')
+        self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], 'PopUpRate')
+        stars = self.ok('find Canvas/PopUps/PopUpRate/AnimationHolder/Body/ContentHolder/StarsHolder/StarBG5')
+        self.ok('tap %.1f,%.1f' % tuple(stars['object']['screen']))
+        self.ok('advance 1')
+        gate = 'Canvas/GateLayer/PopUpParentalGate/AnimationHolder/Body/'
+        question = self.ok('find ' + gate + 'Question')['object']['text']
+        a, b = [int(t) for t in question.replace('=', '').split('×')]
+        self.assertEqual(self.d.execute_script('return tidyrooms.opened'), [])
+        for digit in str(a * b):
+            self.ok('tap ' + gate + 'Keypad/Key' + digit)
+            self.ok('advance 0.3')
+        self.ok('advance 1')
+        self.assertEqual(self.d.execute_script('return tidyrooms.opened'),
+                         ['https://play.google.com/store/apps/details?id=com.Quillabee'])
+
     def test_one_finger_at_a_time(self):
         self.open('?driver=1&seed=1&prefs=fingers')
         self.ok('pref-int TUTORIAL 1')

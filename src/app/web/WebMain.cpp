@@ -183,7 +183,6 @@ int main(int argc, char** argv) {
             w.setScreenSize(ww, wh);
             w.setWindow(host->window.get());
             w.setAudio(host->audio.get());
-            host->game->device.allowLaunch(true);
             host->game->start();
         }
     } catch (const std::exception& e) {
@@ -191,6 +190,8 @@ int main(int argc, char** argv) {
     }
     if (host->game || host->driver) {
         host->settings->afterLoad();
+        // Driven, the page lists what it would open instead of opening tabs (see tidyrooms.opened).
+        host->g().device.allowLaunch(true);
         host->g().device.setOpener(openInNewTab);
     }
     if (host->game) emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);

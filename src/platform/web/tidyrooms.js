@@ -509,6 +509,10 @@ var LibraryTidyRooms = {
   tr_web_open_url: function(url) {
     var u = UTF8ToString(url);
     if (u.indexOf('https:') !== 0) return 0;
+    if (TR.page.driver) {
+      TR.page.opened.push(u);
+      return 1;
+    }
     window.open(u, '_blank', 'noopener,noreferrer');
     return 1;
   }
