@@ -204,6 +204,34 @@ float Animator::currentStateLength() const {
 void Animator::enter(const std::string& state) {
     state_ = state;
     time_ = 0;
+    auto it = ctl_ ? ctl_->states.find(state_) : decltype(ctl_->states.end()){};
+    cur_ = ctl_ && it != ctl_->states.end() ? &it->second : nullptr;
+}
+
+const Animator::State* Animator::current() const { return cur_; }
+
+void Animator::bind() {
+    boundTo_ = cur_;
+    bound_.clear();
+    if (!cur_) return;
+    for (const Track& tr : cur_->tracks) {
+        Prop p = Prop::Other;
+        if (tr.prop == "scale") p = Prop::Scale;
+        else if (tr.prop == "x") p = Prop::X;
+        else if (tr.prop == "y") p = Prop::Y;
+        else if (tr.prop == "rot") p = Prop::Rot;
+        else if (tr.prop == "raycast") p = Prop::Raycast;
+        else if (tr.prop == "alpha") p = Prop::Alpha;
+        bound_.push_back({&tr, p, ObjRef{}, nullptr});
+    }
+}
+
+// The track's object; looked for again only while it is missing (not made yet, or gone).
+GameObject* Animator::targetOf(Bound& b) {
+    if (GameObject* g = b.target.get()) return g;
+    GameObject* g = b.track->path.empty() ? &gameObject() : gameObject().FindChild(b.track->path);
+    b.target = ObjRef(g);
+    return g;
 }
 
 void Animator::step(float dt) {
@@ -228,9 +256,8 @@ void Animator::step(float dt) {
             break;
         }
     }
-    auto it = ctl_->states.find(state_);
-    if (it == ctl_->states.end()) return;
-    const State& s = it->second;
+    if (!cur_) return;
+    const State& s = *cur_;
     const float before = time_;
     time_ += dt;
     applyTracks();
@@ -253,10 +280,11 @@ void Animator::step(float dt) {
 }
 
 void Animator::applyTracks() {
-    auto it = ctl_->states.find(state_);
-    if (it == ctl_->states.end()) return;
-    const float t = std::min(time_, it->second.length > 0 ? it->second.length : time_);
-    for (const Track& tr : it->second.tracks) {
+    if (!cur_) return;
+    if (boundTo_ != cur_) bind();
+    const float t = std::min(time_, cur_->length > 0 ? cur_->length : time_);
+    for (Bound& b : bound_) {
+        const Track& tr = *b.track;
         if (tr.keys.empty()) continue;
         float v = tr.keys.front().v;
         if (t >= tr.keys.back().t)
@@ -265,39 +293,48 @@ void Animator::applyTracks() {
             for (std::size_t i = 1; i < tr.keys.size(); ++i)
                 if (t < tr.keys[i].t) {
                     const Key& a = tr.keys[i - 1];
-                    const Key& b = tr.keys[i];
-                    v = b.t > a.t ? a.v + (b.v - a.v) * (t - a.t) / (b.t - a.t) : b.v;
+                    const Key& k = tr.keys[i];
+                    v = k.t > a.t ? a.v + (k.v - a.v) * (t - a.t) / (k.t - a.t) : k.v;
                     break;
                 }
-        GameObject* target = tr.path.empty() ? &gameObject() : gameObject().FindChild(tr.path);
+        GameObject* target = targetOf(b);
         if (!target) continue;
-        auto bit = bases_.find(tr.path);
-        if (bit == bases_.end())
-            bit = bases_.emplace(tr.path, Base{target->localPosition(), target->localScale(), target->localRotation()}).first;
-        const Base& base = bit->second;
-        if (tr.prop == "scale") {
-            target->setLocalScale({base.scale.x * v, base.scale.y * v, base.scale.z});
-        } else if (tr.prop == "x") {
-            Vec3 p = target->localPosition();
-            p.x = base.pos.x + v;
-            target->setLocalPosition(p);
-        } else if (tr.prop == "y") {
-            Vec3 p = target->localPosition();
-            p.y = base.pos.y + v;
-            target->setLocalPosition(p);
-        } else if (tr.prop == "rot") {
-            target->setLocalRotation(base.rot + v);
-        } else if (tr.prop == "raycast") {
-            if (auto* g = target->GetComponent<CanvasGroup>()) g->blocksRaycasts = v > 0.5f;
-        } else if (tr.prop == "alpha") {
-            if (auto* g = target->GetComponent<CanvasGroup>())
-                g->alpha = v;
-            else if (auto* im = target->GetComponent<Image>())
-                im->color.a = v;
-            else if (auto* sp = target->GetComponent<SpriteRenderer>())
-                sp->color.a = v;
-            else if (auto* tx = target->GetComponent<Text>())
-                tx->color.a = v;
+        if (!b.base) {
+            auto bit = bases_.find(tr.path);
+            if (bit == bases_.end())
+                bit = bases_.emplace(tr.path, Base{target->localPosition(), target->localScale(), target->localRotation()}).first;
+            b.base = &bit->second;
+        }
+        const Base& base = *b.base;
+        switch (b.prop) {
+            case Prop::Scale: target->setLocalScale({base.scale.x * v, base.scale.y * v, base.scale.z}); break;
+            case Prop::X: {
+                Vec3 p = target->localPosition();
+                p.x = base.pos.x + v;
+                target->setLocalPosition(p);
+                break;
+            }
+            case Prop::Y: {
+                Vec3 p = target->localPosition();
+                p.y = base.pos.y + v;
+                target->setLocalPosition(p);
+                break;
+            }
+            case Prop::Rot: target->setLocalRotation(base.rot + v); break;
+            case Prop::Raycast:
+                if (auto* g = target->GetComponent<CanvasGroup>()) g->blocksRaycasts = v > 0.5f;
+                break;
+            case Prop::Alpha:
+                if (auto* g = target->GetComponent<CanvasGroup>())
+                    g->alpha = v;
+                else if (auto* im = target->GetComponent<Image>())
+                    im->color.a = v;
+                else if (auto* sp = target->GetComponent<SpriteRenderer>())
+                    sp->color.a = v;
+                else if (auto* tx = target->GetComponent<Text>())
+                    tx->color.a = v;
+                break;
+            case Prop::Other: break;
         }
     }
 }

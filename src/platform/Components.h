@@ -204,6 +204,17 @@ private:
         Vec3 pos, scale;
         float rot;
     };
+    // The current state's tracks with their targets and properties looked up once per state entry.
+    enum class Prop { Scale, X, Y, Rot, Raycast, Alpha, Other };
+    struct Bound {
+        const Track* track;
+        Prop prop;
+        ObjRef target;
+        Base* base = nullptr;
+    };
+    const State* current() const;
+    void bind();
+    GameObject* targetOf(Bound& b);
     std::shared_ptr<const Controller> ctl_;
     std::string state_;
     float time_ = 0;
@@ -211,6 +222,9 @@ private:
     std::map<std::string, bool> flags_;
     std::map<std::string, Base> bases_;
     std::uint64_t lastFrame_ = 0;
+    const State* cur_ = nullptr;  // the entry of state_ in the controller, or null
+    const State* boundTo_ = nullptr;
+    std::vector<Bound> bound_;
 };
 
 class AudioSource final : public Component {
