@@ -33,10 +33,9 @@ TEST_P(RoomLayout, KeepsTheRulesForEveryStartAnchor) {
     for (const Finding& f : r.findings()) ADD_FAILURE() << describe(f);
 }
 
-// Rooms join the checked list as their layouts are fixed; the others run with --gtest_also_run_disabled_tests.
+// Every room is checked.
 auto roomName = [](const ::testing::TestParamInfo<int>& i) { return "Room" + std::to_string(i.param); };
-INSTANTIATE_TEST_SUITE_P(Rooms, RoomLayout, ::testing::Values(1, 2, 3, 4, 6, 7, 8), roomName);
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pending, RoomLayout, ::testing::Values(5), roomName);
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomLayout, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8), roomName);
 
 // The rules see the faults they are for: each case breaks room 1 in one way.
 TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
