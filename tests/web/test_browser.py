@@ -297,9 +297,9 @@ class Browser(unittest.TestCase):
         self.assertGreater(colours, 60)
 
     def test_escape_and_the_browsers_back_are_the_back_key(self):
-        for way in ['Escape', 'Back']:
+        for way in ['Escape', 'Back', 'Back after a touch']:
             with self.subTest(way):
-                self.open('?driver=1&seed=1&prefs=back-' + way)
+                self.open('?driver=1&seed=1&prefs=back-' + way.replace(' ', '-'))
                 self.ok('pref-int TUTORIAL 1')
                 self.ok('room 1')
                 self.ok('advance 2.1')
@@ -307,6 +307,9 @@ class Browser(unittest.TestCase):
                 if way == 'Escape':
                     self.d.find_element('id', 'game').send_keys(Keys.ESCAPE)
                 else:
+                    if way != 'Back':
+                        self.tap_canvas((10, 10))  # the wall's corner: nothing there
+                        self.ok('advance 0.1')
                     self.d.back()
                 self.ok('advance 0.5')
                 self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], 'PopUpPause')

@@ -44,6 +44,7 @@ var LibraryTidyRooms = {
       c.addEventListener('pointerdown', function(e) {
         e.preventDefault();
         TR.unlockAudio();
+        TR.armBack();
         if (TR.pointerId !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
         TR.pointerId = e.pointerId;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
@@ -72,6 +73,7 @@ var LibraryTidyRooms = {
       c.addEventListener('touchmove', function(e) { e.preventDefault(); }, opts);
       window.addEventListener('keydown', function(e) {
         TR.unlockAudio();
+        TR.armBack();
         if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
           e.preventDefault();
           if (!e.repeat) TR.push(3);  // Back
@@ -92,6 +94,14 @@ var LibraryTidyRooms = {
         Module._tr_page_visibility(hidden ? 1 : 0);
       });
       window.addEventListener('pagehide', function() { Module._tr_page_close(); });
+    },
+
+    // Browsers let their Back button pass over history entries a page made before anyone touched it, so
+    // the entry in front of the game is made again with the first touch or key.
+    armBack: function() {
+      if (TR.backArmed || !window.history || !history.pushState) return;
+      TR.backArmed = true;
+      history.pushState({ tidyrooms: 1 }, '');
     },
 
     // ------------------------------------------------------------ drawing
