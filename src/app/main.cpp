@@ -51,6 +51,7 @@ const char* kHelp =
     "  --scene NAME        first scene (default: Intro)\n"
     "  --room N            start in room N (1 to 8)\n"
     "  --first-frame-time  print how long after start the first frame was shown\n"
+    "  --plain-frames      draw every frame afresh (to compare with the usual redrawing of changes only)\n"
     "  --screenshot FILE   run for --after seconds, write that frame as PNG and exit\n"
     "  --after SECONDS     see --screenshot (default 3)\n"
     "  --headless          run without a window for --after seconds, then exit\n"
@@ -61,7 +62,8 @@ const char* kHelp =
 struct Cli {
     GameOptions game;
     int w = 1280, h = 720;
-    bool windowGiven = false, fullscreen = false, driver = false, headless = false, verbose = false, firstFrameTime = false;
+    bool windowGiven = false, fullscreen = false, driver = false, headless = false, verbose = false, firstFrameTime = false,
+         plainFrames = false;
     int room = 0;
     std::string screenshot, log;
     double after = 3;
@@ -165,6 +167,7 @@ int runGame(const Cli& cli) {
         so.fullscreen = cli.fullscreen;
         so.offscreen = shot && !haveDisplay;
         so.paceFps = cli.fps;  // a still screen sleeps out each tick
+        so.reuseFrames = !cli.plainFrames;
         std::string err;
         window = createSdlWindow(so, err);
         if (!window && shot) {
@@ -280,6 +283,8 @@ int main(int argc, char** argv) {
             cli.game.firstScene = "Room";
         } else if (a == "--first-frame-time") {
             cli.firstFrameTime = true;
+        } else if (a == "--plain-frames") {
+            cli.plainFrames = true;
         } else if (a == "--after") {
             if (!take() || !parseReal(v, 0, 86400, cli.after)) return usageError("--after needs seconds from 0 to 86400");
         } else if (a == "--fps") {
