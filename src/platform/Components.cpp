@@ -153,8 +153,9 @@ void Collider2D::configure(const nlohmann::json& f, SceneLoader&) {
     setEnabled(val(f, "enabled", true));
 }
 
-bool Collider2D::overlapsCircle(Vec2 centre, float r) const {
-    const Affine m = gameObject().worldMatrix();
+bool Collider2D::overlapsCircle(Vec2 centre, float r) const { return overlapsCircle(gameObject().worldMatrix(), centre, r); }
+
+bool Collider2D::overlapsCircle(const Affine& m, Vec2 centre, float r) const {
     const Vec2 c = m.apply(offset.x, offset.y);
     if (shape == Shape::Circle) {
         const float wr = radius * std::max(m.scaleX(), m.scaleY());

@@ -144,6 +144,8 @@ public:
     // World-space test of this shape against a circle.
     bool overlapsCircle(Vec2 centre, float r) const;
     bool containsPoint(Vec2 p) const { return overlapsCircle(p, 0); }
+    // The same, with the object's world matrix already at hand (a walk over the tree has it).
+    bool overlapsCircle(const Affine& world, Vec2 centre, float r) const;
     void configure(const nlohmann::json& f, SceneLoader& l) override;
 };
 

@@ -128,6 +128,10 @@ bool Prefs::lock(std::string& error) {
         return false;
     }
     lockFd_ = fd;
+    // Temporary files left by a writer that was killed mid-save: nobody else writes while we hold the lock.
+    const std::string stale = t.filename().string() + ".tmp-";
+    for (const auto& e : fs::directory_iterator(t.has_parent_path() ? t.parent_path() : fs::path("."), ec))
+        if (e.path().filename().string().rfind(stale, 0) == 0) fs::remove(e.path(), ec);
     return true;
 }
 

@@ -141,7 +141,7 @@ public:
         }
         if (wantHit)
             if (auto* col = o.GetComponent<Collider2D>(); col && col->enabled())
-                if (col->containsPoint({hitWorld.x, hitWorld.y}) && hitKey < spriteKey) {
+                if (col->overlapsCircle(m, {hitWorld.x, hitWorld.y}, 0) && hitKey < spriteKey) {  // m is at hand
                     hit = &o;
                     hitKey = spriteKey;
                 }

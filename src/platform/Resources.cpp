@@ -205,8 +205,7 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
         const std::string file = it->get<std::string>();
         const nlohmann::json& inc = world_.resources().fileJson(file);
         try {
-            const nlohmann::json kids = inc.value("children", nlohmann::json::array());
-            buildChildren(kids);
+            if (auto kids = inc.find("children"); kids != inc.end()) buildChildren(*kids);  // by reference: layouts are big
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error("damaged resource file " + file + ": " + e.what());
         }

@@ -493,19 +493,11 @@ void TextureCache::loadSource(const std::string& art, Source& s) {
     s.bytes = buf.str();
     if (endsWithNoCase(art, ".svg")) {
         s.svg = true;
+        // Our art declares its size on the <svg> tag. Without one the rasteriser is not asked: on such a file
+        // it gives up and keeps a little memory each time.
         if (!svgSize(s.bytes, s.natW, s.natH)) {
-            // No usable size in the tag: let the rasteriser tell us.
-            SDL_RWops* rw = SDL_RWFromConstMem(s.bytes.data(), static_cast<int>(s.bytes.size()));
-            SDL_Surface* probe = rw ? IMG_LoadSizedSVG_RW(rw, 0, 0) : nullptr;
-            if (rw) SDL_RWclose(rw);
-            if (!probe || probe->w <= 0 || probe->h <= 0) {
-                if (probe) SDL_FreeSurface(probe);
-                s.bytes.clear();
-                return fail(art, s, "broken art");
-            }
-            s.natW = static_cast<float>(probe->w);
-            s.natH = static_cast<float>(probe->h);
-            SDL_FreeSurface(probe);
+            s.bytes.clear();
+            return fail(art, s, "broken art");
         }
         return;
     }
