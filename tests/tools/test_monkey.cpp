@@ -7,7 +7,7 @@
 
 #include "monkey/Monkey.h"
 #include "platform/Log.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 

@@ -15,7 +15,7 @@
 
 #include "monkey/Monkey.h"
 #include "platform/Log.h"
-#include "scenes/MenuManager.h"
+#include "ui/MenuManager.h"
 
 namespace fs = std::filesystem;
 using namespace tr;

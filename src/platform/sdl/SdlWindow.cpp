@@ -111,8 +111,7 @@ public:
                 return false;
             }
             video_ = true;
-            Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-            if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                        o.height, flags);
             if (!window_) {
@@ -120,6 +119,7 @@ public:
                 return false;
             }
             setIcon();
+            if (o.fullscreen) setFull(true);
             Uint32 rflags = SDL_RENDERER_ACCELERATED;
             if (o.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
             renderer_ = SDL_CreateRenderer(window_, -1, rflags);
@@ -232,9 +232,11 @@ public:
                         e.key.keysym.sym == SDLK_AC_BACK)
                         out.push_back({PlatformEvent::Kind::Back});
                     else if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
-                        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-                        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                        setFull(!full_);
                         out.push_back({PlatformEvent::Kind::ToggleFullscreen});
+                        PlatformEvent r{PlatformEvent::Kind::Resized};  // the layout follows at once
+                        size(r.w, r.h);
+                        out.push_back(r);
                     }
                     break;
                 case SDL_APP_WILLENTERBACKGROUND: pause(out, true); break;
@@ -269,7 +271,8 @@ public:
         }
     }
 
-    void present(const DrawList& list) override {
+    void present(const DrawList& given) override {
+        const DrawList& list = dimBands(given);
         ++figures_.presents;
         if (reuse_ && presentReusing(list)) {
             pace();
@@ -343,6 +346,51 @@ public:
     }
 
 private:
+    // Full screen is a borderless window over the whole display. The desktop full-screen flag needs a
+    // window manager to resize the window; without one the window kept its size while the game drew for
+    // the display.
+    void setFull(bool on) {
+        if (offscreen_ || on == full_) return;
+        if (on) {
+            SDL_GetWindowPosition(window_, &restore_.x, &restore_.y);
+            SDL_GetWindowSize(window_, &restore_.w, &restore_.h);
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &b) != 0) return;
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, b.x, b.y);
+            SDL_SetWindowSize(window_, b.w, b.h);
+            SDL_RaiseWindow(window_);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, restore_.w, restore_.h);
+            SDL_SetWindowPosition(window_, restore_.x, restore_.y);
+        }
+        full_ = on;
+    }
+
+    // A pop-up dims the 16:9 area with a see-through rect over all of it; what shows in the bands round the
+    // area (a background running past its edge) is dimmed with it, so such a rect is stretched to the window.
+    const DrawList& dimBands(const DrawList& list) {
+        const ClipRect& v = list.viewport;
+        const bool bands = v.x > 0.5f || v.y > 0.5f || v.x + v.w < static_cast<float>(list.width) - 0.5f ||
+                           v.y + v.h < static_cast<float>(list.height) - 0.5f;
+        auto veil = [&](const DrawItem& d) {
+            return d.kind == DrawItem::Kind::Rect && !d.clip && std::fabs(d.rotDeg) < 0.01f && d.color.a < 0.99f &&
+                   d.cx - d.w / 2 <= v.x + 1 && d.cy - d.h / 2 <= v.y + 1 && d.cx + d.w / 2 >= v.x + v.w - 1 &&
+                   d.cy + d.h / 2 >= v.y + v.h - 1;
+        };
+        if (!bands || std::none_of(list.items.begin(), list.items.end(), veil)) return list;
+        widened_ = list;
+        for (DrawItem& d : widened_.items)
+            if (veil(d)) {
+                d.cx = static_cast<float>(list.width) / 2;
+                d.cy = static_cast<float>(list.height) / 2;
+                d.w = static_cast<float>(list.width);
+                d.h = static_cast<float>(list.height);
+            }
+        return widened_;
+    }
+
     static bool writeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
@@ -944,6 +992,9 @@ private:
     std::unique_ptr<TextureCache> cache_;
     bool offscreen_ = false, video_ = false, ttf_ = false;
     bool paused_ = false;
+    bool full_ = false;
+    DrawList widened_;  // this frame's list with its veils over the whole window
+    SDL_Rect restore_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720};  // the window before full screen
     bool fingerDown_ = false;
     SDL_FingerID finger_ = 0;
     DrawList last_;
