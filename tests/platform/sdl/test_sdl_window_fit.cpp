@@ -77,6 +77,11 @@ TEST(SdlWindowFit, APopUpsDimmingCoversTheBandsToo) {
 // Under a bare X server (no window manager): F11 makes the window the display's size and reports it, and a
 // second F11 gives the old size back.
 TEST(SdlWindowFit, FullScreenTakesTheDisplaysSizeWithoutAWindowManager) {
+#ifdef __SANITIZE_ADDRESS__
+    // SDL loads the X libraries itself and unloads them with the window; what they keep for the process can
+    // then not be named, so the leak check could not tell it from ours. The plain build runs this test.
+    GTEST_SKIP() << "not under the leak check";
+#endif
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb (scripts/deps installs it)";
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -98,6 +103,7 @@ TEST(SdlWindowFit, FullScreenTakesTheDisplaysSizeWithoutAWindowManager) {
     const std::string keep = oldDriver ? oldDriver : "";
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);  // the same renderer on every machine
     {
         SdlOptions o;
         o.width = 640;
@@ -140,6 +146,7 @@ TEST(SdlWindowFit, FullScreenTakesTheDisplaysSizeWithoutAWindowManager) {
     else
         unsetenv("SDL_VIDEODRIVER");
     unsetenv("DISPLAY");
+    unsetenv("SDL_RENDER_DRIVER");
     ::kill(x, SIGTERM);
     ::waitpid(x, nullptr, 0);
 }
