@@ -138,10 +138,10 @@ void Component::stepRoutines(WaitKind phase) {
         if (phase == WaitKind::EndOfFrame) {
             // Waits begun during this very phase belong to the next frame's end.
             due = e.wait == WaitKind::EndOfFrame && !(e.frame == frame && e.inEndPhase);
-        } else if (e.wait == WaitKind::NextFrame || e.wait == WaitKind::None) {
-            due = e.frame < frame;  // a bare co_await-less suspension counts as one frame
         } else if (e.wait == WaitKind::Seconds) {
             due = e.frame < frame && now + 1e-9 >= e.until;
+        } else if (e.wait == WaitKind::NextFrame || e.wait == WaitKind::None) {
+            due = e.frame < frame;  // a bare co_await-less suspension counts as one frame
         } else if (e.wait == WaitKind::Until) {
             due = e.frame < frame && (now + 1e-9 >= e.until || (*e.routine.condition())());
         }

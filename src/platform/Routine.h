@@ -48,7 +48,15 @@ public:
 
     bool valid() const { return static_cast<bool>(h_); }
     bool done() const { return !h_ || h_.done(); }
-    void resume() { resume(h_); }
+    void resume() {
+        promise_type& p = h_.promise();
+        if (p.inner) {
+            resumeNested(h_);
+            return;
+        }
+        p.wait = WaitKind::None;
+        h_.resume();
+    }
     WaitKind wait() const { return h_.promise().wait; }
     double seconds() const { return h_.promise().seconds; }
     const std::function<bool()>* condition() const { return h_.promise().until; }
@@ -56,7 +64,7 @@ public:
     // Awaiting a routine runs it at once; while it waits, so does the caller, with the same wait.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
     bool await_suspend(std::coroutine_handle<promise_type> caller) {
-        resume(h_);
+        resumeNested(h_);
         if (h_.done()) return false;
         caller.promise().inner = h_;
         adoptWait(caller.promise(), h_.promise());
@@ -74,11 +82,12 @@ private:
         to.seconds = from.seconds;
         to.until = from.until;
     }
-    // Resumes the innermost awaited routine; its caller goes on only once it has ended.
-    static void resume(std::coroutine_handle<promise_type> h) {
+    // Resumes the innermost awaited routine; its caller goes on only once it has ended. (`until` is read only
+    // while `wait` is Until, so it need not be cleared.)
+    static void resumeNested(std::coroutine_handle<promise_type> h) {
         promise_type& p = h.promise();
         if (p.inner) {
-            resume(p.inner);
+            resumeNested(p.inner);
             if (!p.inner.done()) {
                 adoptWait(p, p.inner.promise());
                 return;
@@ -86,7 +95,6 @@ private:
             p.inner = {};
         }
         p.wait = WaitKind::None;
-        p.until = nullptr;
         h.resume();
     }
     std::coroutine_handle<promise_type> h_;
