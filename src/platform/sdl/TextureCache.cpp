@@ -670,7 +670,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         const std::size_t job = tasks[ti].job;
         bool ok = true;
         std::size_t end = ti;
-        while (end < tasks.size() && tasks[end].job == job) ok = ok && tasks[end++].out;
+        for (; end < tasks.size() && tasks[end].job == job; ++end) ok = ok && tasks[end].out != nullptr;
         SDL_Surface* whole = ok ? SDL_CreateRGBSurfaceWithFormat(0, fullW[job], fullH[job], 32, tasks[ti].out->format->format) : nullptr;
         for (std::size_t k = ti; k < end; ++k) {
             if (whole) {

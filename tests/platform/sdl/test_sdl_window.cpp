@@ -389,6 +389,8 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
                std::to_string(20 + i % 7 * 9) + "\" fill=\"#" + (i % 2 ? "ff7b6b" : "6ba8ff") + "\" stroke=\"#3b2a4d\" stroke-width=\"3\" opacity=\"0.8\"/>";
     svg += "</svg>";
     std::ofstream(dir / "art" / "t" / "big.svg") << svg;
+    // Sizes in millimetres: the bands cannot be cut, the picture is rasterised whole instead.
+    std::ofstream(dir / "art" / "t" / "mm.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200"><circle cx="150" cy="100" r="90" fill="#7fd9b0"/></svg>)";
     const std::string oldRoot = assetRoot();
     const std::string roomBg = oldRoot + "/art/rooms/room8/bg.svg";
     if (fs::exists(roomBg)) fs::copy_file(roomBg, dir / "art" / "t" / "room.svg");
@@ -397,7 +399,7 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
         SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
         SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
         ASSERT_TRUE(r);
-        for (const char* art : {"t/big.svg", "t/room.svg"}) {
+        for (const char* art : {"t/big.svg", "t/room.svg", "t/mm.svg"}) {
             if (!fs::exists(dir / "art" / art)) continue;
             for (float width : {1280.0f, 1920.0f}) {
                 SCOPED_TRACE(std::string(art) + " at " + std::to_string(width));
