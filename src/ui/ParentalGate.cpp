@@ -1,5 +1,7 @@
 #include "ui/ParentalGate.h"
 
+#include <unordered_map>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
@@ -47,11 +49,19 @@ const MessageTable* ParentalGate::messages() const {
 }
 
 ParentalGate* ParentalGate::In(World& w) {
+    // Asked every frame while a room plays: remember the scene's gate by its checked id instead of searching
+    // the whole scene each time. Ids are never reused, so a new scene (or a new world at the same address)
+    // simply misses and searches again.
+    static std::unordered_map<const World*, ObjRef> known;
+    ObjRef& ref = known[&w];
+    if (GameObject* o = ref.get(); o && !o->destroyed())
+        if (auto* g = o->GetComponent<ParentalGate>()) return g;
     ParentalGate* found = nullptr;
     w.visitAll([&](GameObject& o) {
         if (!found && !o.destroyed())
             if (auto* g = o.GetComponent<ParentalGate>()) found = g;
     });
+    ref = found ? ObjRef(&found->gameObject()) : ObjRef();
     return found;
 }
 
