@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/Game.h"
+#include "platform/Log.h"
 #include "platform/sdl/SdlWindow.h"
 #include "room/play/RoomScene.h"
-#include "platform/Log.h"
 
 using namespace tr;
 

@@ -46,7 +46,8 @@ struct BenchArt {
         std::string bg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1920" height="1080" viewBox="0 0 1920 1080">
 <rect width="1920" height="760" fill="#ffe6c4"/><rect y="760" width="1920" height="320" fill="#c98b5a"/>)";
         for (int i = 0; i < 12; ++i)
-            bg += "<rect x=\"" + std::to_string(60 + i * 155) + "\" y=\"120\" width=\"120\" height=\"180\" rx=\"16\" fill=\"#a7d3f2\" stroke=\"#3b2a4d\" stroke-width=\"8\"/>";
+            bg += "<rect x=\"" + std::to_string(60 + i * 155) +
+                  "\" y=\"120\" width=\"120\" height=\"180\" rx=\"16\" fill=\"#a7d3f2\" stroke=\"#3b2a4d\" stroke-width=\"8\"/>";
         for (int i = 0; i < 40; ++i)
             bg += "<circle cx=\"" + std::to_string(30 + i * 48) + "\" cy=\"" + std::to_string(820 + (i % 5) * 50) +
                   "\" r=\"18\" fill=\"#b07345\" opacity=\"0.6\"/>";
@@ -72,7 +73,8 @@ struct BenchArt {
                 const std::string name = "bench/item" + std::to_string(i) + ".svg";
                 writeFile(art / name, std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">)") +
                                           "<circle cx=\"100\" cy=\"100\" r=\"90\" fill=\"" + colours[i] +
-                                          "\" stroke=\"#3b2a4d\" stroke-width=\"10\"/><rect x=\"60\" y=\"60\" width=\"80\" height=\"50\" rx=\"12\" fill=\"#fff\"/></svg>");
+                                          "\" stroke=\"#3b2a4d\" stroke-width=\"10\"/><rect x=\"60\" y=\"60\" width=\"80\" "
+                                          "height=\"50\" rx=\"12\" fill=\"#fff\"/></svg>");
                 items.push_back(name);
             }
         }

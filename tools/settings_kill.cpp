@@ -73,17 +73,18 @@ int main(int argc, char** argv) {
         const int n = check.GetInt("n");
         // One save may have landed without its confirmation getting out.
         if (n < confirmed || n > confirmed + 1) {
-            std::fprintf(stderr, "settings_kill: after kill %d the file holds save %d, %d were confirmed\n", k + 1, n,
-                         confirmed);
+            std::fprintf(stderr, "settings_kill: after kill %d the file holds save %d, %d were confirmed\n", k + 1, n, confirmed);
             return 1;
         }
         confirmed = n;
     }
     int left = 0;
-    for (const auto& e : fs::directory_iterator(dir)) left += e.path().filename() != "settings.json" && e.path().filename() != "settings.json.lock";
+    for (const auto& e : fs::directory_iterator(dir))
+        left += e.path().filename() != "settings.json" && e.path().filename() != "settings.json.lock";
     fs::remove_all(dir);
-    std::printf("settings_kill: %d kills at random moments, %d saves confirmed; the file read back whole every time "
-                "and never lost a confirmed save (%d stray files)\n",
-                kills, confirmed, left);
+    std::printf(
+        "settings_kill: %d kills at random moments, %d saves confirmed; the file read back whole every time "
+        "and never lost a confirmed save (%d stray files)\n",
+        kills, confirmed, left);
     return left <= 1 ? 0 : 1;
 }

@@ -96,8 +96,7 @@ struct Rng {
 };
 
 // A very short low-passed noise puff, the "contact" part of a wooden hit.
-void addNoisePuff(Buffer& buf, double startSec, double lengthSec, double amp, double cutoffHz, double decay,
-                  Rng& rng) {
+void addNoisePuff(Buffer& buf, double startSec, double lengthSec, double amp, double cutoffHz, double decay, Rng& rng) {
     const int start = samples(startSec);
     const int len = samples(lengthSec);
     if (static_cast<int>(buf.size()) < start + len) buf.resize(start + len, 0.0);
@@ -144,8 +143,8 @@ void put16(std::ofstream& out, std::uint16_t v) {
 }
 
 void put32(std::ofstream& out, std::uint32_t v) {
-    const char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
-                       static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+    const char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff), static_cast<char>((v >> 16) & 0xff),
+                       static_cast<char>(v >> 24)};
     out.write(b, 4);
 }
 
@@ -157,9 +156,9 @@ bool writeWav(const std::filesystem::path& path, const Buffer& buf) {
     put32(out, 36 + dataBytes);
     out.write("WAVE", 4);
     out.write("fmt ", 4);
-    put32(out, 16);         // PCM fmt chunk size
-    put16(out, 1);          // PCM
-    put16(out, 1);          // mono
+    put32(out, 16);  // PCM fmt chunk size
+    put16(out, 1);   // PCM
+    put16(out, 1);   // mono
     put32(out, kRate);
     put32(out, kRate * 2);  // byte rate
     put16(out, 2);          // block align
@@ -381,8 +380,7 @@ struct Note {
 // Renders a loop whose length is an exact number of beats. Notes are clipped
 // to end a little before the loop point so the file ends in true silence and
 // the join back to the start is seamless.
-void renderPart(Buffer& buf, const std::vector<Note>& notes, double bpm, double totalBeats, double amp,
-                const Timbre& t) {
+void renderPart(Buffer& buf, const std::vector<Note>& notes, double bpm, double totalBeats, double amp, const Timbre& t) {
     const double beatSec = 60.0 / bpm;
     const double endSec = totalBeats * beatSec - 0.01;
     for (const Note& n : notes) {
@@ -408,7 +406,7 @@ Buffer menuMusic() {
         {21, 2, 72},                          // C
     };
     // clang-format on
-    const double roots[] = {48, 43, 45, 41, 48, 41, 43, 48};          // C G Am F C F G C
+    const double roots[] = {48, 43, 45, 41, 48, 41, 43, 48};  // C G Am F C F G C
     const double thirds[] = {64, 62, 64, 65, 64, 65, 62, 64};
     const double fifths[] = {67, 67, 69, 69, 67, 69, 67, 67};
     std::vector<Note> bass;
@@ -491,11 +489,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(outDir, ec);
 
     const std::vector<std::pair<std::string, std::function<Buffer()>>> sounds = {
-        {"button_click.wav", buttonClick},     {"tool_click.wav", toolClick},
-        {"error.wav", error},                  {"task_completed.wav", taskCompleted},
-        {"time_countdown.wav", timeCountdown}, {"popup.wav", popup},
-        {"level_cleared.wav", levelCleared},   {"level_failed.wav", levelFailed},
-        {"menu_music.wav", menuMusic},         {"gameplay_music.wav", gameplayMusic},
+        {"button_click.wav", buttonClick},     {"tool_click.wav", toolClick},         {"error.wav", error},
+        {"task_completed.wav", taskCompleted}, {"time_countdown.wav", timeCountdown}, {"popup.wav", popup},
+        {"level_cleared.wav", levelCleared},   {"level_failed.wav", levelFailed},     {"menu_music.wav", menuMusic},
+        {"gameplay_music.wav", gameplayMusic},
     };
 
     int failures = 0;

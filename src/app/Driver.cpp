@@ -12,12 +12,12 @@
 #include "room/content/ItemsData.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/EscapeButtonManager.h"
-#include "ui/MenuManager.h"
-#include "ui/Rate.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
+#include "ui/Rate.h"
 
 namespace tr {
 
@@ -34,7 +34,6 @@ std::string clip(const std::string& s) {
 }
 json fail(const std::string& e) { return {{"ok", false}, {"error", e.size() > 400 ? clip(e) : e}}; }
 json ok() { return {{"ok", true}}; }
-
 
 bool parseFloat(const std::string& s, float& out) {
     try {
@@ -147,7 +146,8 @@ json Driver::describe(GameObject& o) {
     if (o.layer() != "Default") d["layer"] = o.layer();
     if (o.tag() != "Untagged") d["tag"] = o.tag();
     if (auto* s = o.GetComponent<SpriteRenderer>())
-        d["sprite"] = {{"enabled", s->enabled()}, {"alpha", s->color.a}, {"layer", s->sortingLayerName}, {"order", s->sortingOrder}};
+        d["sprite"] = {
+            {"enabled", s->enabled()}, {"alpha", s->color.a}, {"layer", s->sortingLayerName}, {"order", s->sortingOrder}};
     if (auto* c = o.GetComponent<Collider2D>()) d["collider"] = c->enabled();
     if (auto* t = o.GetComponent<Text>()) d["text"] = t->text;
     if (auto* i = o.GetComponent<Image>()) d["image"] = {{"enabled", i->enabled()}, {"fill", i->fillAmount}};
@@ -187,14 +187,22 @@ json Driver::snapshot() {
     s["objects"] = objs;
     if (auto* sdl = dynamic_cast<SdlWindow*>(window_ ? window_.get() : offscreen_.get())) {
         const RenderFigures f = sdl->figures();
-        s["render"] = {{"presents", f.presents},         {"drawn", f.drawn},
-                       {"skipped", f.skipped},           {"fullRedraws", f.fullRedraws},
-                       {"partialRedraws", f.partialRedraws}, {"lastDamage", f.lastDamage},
-                       {"rasterised", f.rasterised},     {"baked", f.baked},
-                       {"bakedHits", f.bakedHits},       {"bakedEvicted", f.bakedEvicted},
-                       {"bakedEntries", f.bakedEntries}, {"bakedBytes", f.bakedBytes},
-                       {"bakedCap", f.bakedCap},         {"artEntries", f.artEntries},
-                       {"artBytes", f.artBytes},         {"textEntries", f.textEntries},
+        s["render"] = {{"presents", f.presents},
+                       {"drawn", f.drawn},
+                       {"skipped", f.skipped},
+                       {"fullRedraws", f.fullRedraws},
+                       {"partialRedraws", f.partialRedraws},
+                       {"lastDamage", f.lastDamage},
+                       {"rasterised", f.rasterised},
+                       {"baked", f.baked},
+                       {"bakedHits", f.bakedHits},
+                       {"bakedEvicted", f.bakedEvicted},
+                       {"bakedEntries", f.bakedEntries},
+                       {"bakedBytes", f.bakedBytes},
+                       {"bakedCap", f.bakedCap},
+                       {"artEntries", f.artEntries},
+                       {"artBytes", f.artBytes},
+                       {"textEntries", f.textEntries},
                        {"textBytes", f.textBytes}};
     }
     return s;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/Components.h"
+#include "platform/Layout.h"
 #include "platform/Log.h"
 #include "room/content/CleaningTool.h"
 #include "room/content/Item.h"
@@ -12,22 +13,21 @@
 #include "room/play/IdleNudge.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/EscapeButtonManager.h"
-#include "ui/MenuManager.h"
 #include "scenes/ParentsCorner.h"
 #include "scenes/SceneControllers.h"
-#include "ui/ScrollRectSnapController.h"
-#include "platform/Layout.h"
 #include "services/AdControl.h"
 #include "services/ButtonControll.h"
 #include "services/DailyRewards.h"
-#include "ui/Rate.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "ui/EscapeButtonManager.h"
 #include "ui/HoldButton.h"
 #include "ui/LockedTap.h"
+#include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
+#include "ui/Rate.h"
+#include "ui/ScrollRectSnapController.h"
 
 namespace tr {
 

@@ -38,7 +38,7 @@ public:
     World world;
     std::string prefsNote;   // the store's recovery line, if it had to recover
     std::string prefsError;  // the settings file cannot be used (held by another process, not a plain file)
-    void start();           // loads the first scene; no frame is run
+    void start();            // loads the first scene; no frame is run
     std::string firstScene;
 };
 

@@ -1,8 +1,8 @@
 // tidyrooms: the game, its screenshot mode and its automation driver.
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -72,8 +72,7 @@ struct Cli {
 
 // Whole-string number parsing: "12abc", " 12", "nan", "inf" and out-of-range values are all refused.
 bool parseLong(const std::string& s, long long lo, long long hi, long long& out) {
-    if (s.empty() || s.size() > 20 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
+    if (s.empty() || s.size() > 20 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
     out = std::stoll(s);
     return out >= lo && out <= hi;
 }
@@ -267,13 +266,15 @@ int main(int argc, char** argv) {
             (a == "--prefs" ? cli.game.prefsPath : a == "--log" ? cli.log : cli.screenshot) = v;
         } else if (a == "--seed") {
             long long n = 0;
-            if (!take() || !parseLong(v, 0, 4294967295LL, n)) return usageError("--seed needs a whole number from 0 to 4294967295");
+            if (!take() || !parseLong(v, 0, 4294967295LL, n))
+                return usageError("--seed needs a whole number from 0 to 4294967295");
             cli.game.seed = static_cast<unsigned>(n);
             cli.game.seeded = true;
         } else if (a == "--scene") {
             if (!take()) return usageError("--scene needs a name");
-            if (v.empty() || v.size() > 64 ||
-                !std::all_of(v.begin(), v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }))
+            if (v.empty() || v.size() > 64 || !std::all_of(v.begin(), v.end(), [](char c) {
+                    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+                }))
                 return usageError("--scene needs a scene name of up to 64 letters, digits, '-' or '_'");
             cli.game.firstScene = v;
         } else if (a == "--room") {

@@ -24,25 +24,25 @@ enum class FillMethod { Horizontal, Vertical, Radial };
 struct DrawItem {
     enum class Kind { Image, Text, Rect };
     Kind kind = Kind::Image;
-    std::string art;        // "items/room1/drawer.svg" (under assets/art) or "emoji:🧸"; empty for Rect
-    float cx = 0, cy = 0;   // centre
-    float w = 0, h = 0;     // size before rotation
-    float rotDeg = 0;       // counter-clockwise on screen
+    std::string art;       // "items/room1/drawer.svg" (under assets/art) or "emoji:🧸"; empty for Rect
+    float cx = 0, cy = 0;  // centre
+    float w = 0, h = 0;    // size before rotation
+    float rotDeg = 0;      // counter-clockwise on screen
     bool flipX = false, flipY = false;
-    Rgba color;             // tint and alpha (alpha already includes group opacity)
-    float fill = 1;         // 0..1 share shown (images)
+    Rgba color;      // tint and alpha (alpha already includes group opacity)
+    float fill = 1;  // 0..1 share shown (images)
     FillMethod fillMethod = FillMethod::Horizontal;
     bool preserveAspect = false;
     std::optional<ClipRect> clip;
     // Text only.
     std::string text;
-    float fontPx = 32;      // glyph height in window pixels
-    int align = 0;          // -1 left, 0 centre, 1 right (inside w)
+    float fontPx = 32;  // glyph height in window pixels
+    int align = 0;      // -1 left, 0 centre, 1 right (inside w)
     bool bold = false;
 };
 
 struct DrawList {
-    int width = 1920, height = 1080;     // window size in pixels
+    int width = 1920, height = 1080;      // window size in pixels
     ClipRect viewport{0, 0, 1920, 1080};  // the letterboxed 16:9 area
     Rgba clear{0.16f, 0.13f, 0.22f, 1};
     std::vector<DrawItem> items;

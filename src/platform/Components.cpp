@@ -1,8 +1,8 @@
 #include "platform/Components.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -217,12 +217,18 @@ void Animator::bind() {
     if (!cur_) return;
     for (const Track& tr : cur_->tracks) {
         Prop p = Prop::Other;
-        if (tr.prop == "scale") p = Prop::Scale;
-        else if (tr.prop == "x") p = Prop::X;
-        else if (tr.prop == "y") p = Prop::Y;
-        else if (tr.prop == "rot") p = Prop::Rot;
-        else if (tr.prop == "raycast") p = Prop::Raycast;
-        else if (tr.prop == "alpha") p = Prop::Alpha;
+        if (tr.prop == "scale")
+            p = Prop::Scale;
+        else if (tr.prop == "x")
+            p = Prop::X;
+        else if (tr.prop == "y")
+            p = Prop::Y;
+        else if (tr.prop == "rot")
+            p = Prop::Rot;
+        else if (tr.prop == "raycast")
+            p = Prop::Raycast;
+        else if (tr.prop == "alpha")
+            p = Prop::Alpha;
         bound_.push_back({&tr, p, ObjRef{}, nullptr});
     }
 }

@@ -1,12 +1,12 @@
 #include "platform/Device.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cstdint>
 #include <ctime>
 #include <iomanip>
 #include <locale>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "platform/Log.h"
 

@@ -12,7 +12,8 @@ Routine Glide(GameObject& o, std::function<std::optional<Vec3>()> target, float 
 }
 
 Routine GlideTo(GameObject& o, Vec3 target, float step, double interval) {
-    return Glide(o, [target] { return std::optional<Vec3>(target); }, step, interval);
+    return Glide(
+        o, [target] { return std::optional<Vec3>(target); }, step, interval);
 }
 
 }  // namespace tr

@@ -16,9 +16,9 @@ public:
     // file kept), so the log never grows without bound. Returns false, with a warning, if it cannot.
     static bool setFile(const std::string& path, std::uintmax_t maxBytes = kDefaultMaxBytes);
     static void closeFile();
-    static void setToStderr(bool on);  // debug lines on standard error (--verbose)
+    static void setToStderr(bool on);         // debug lines on standard error (--verbose)
     static std::vector<std::string> drain();  // lines since the last drain
-    static void keepBuffer(bool on);           // only the driver keeps lines
+    static void keepBuffer(bool on);          // only the driver keeps lines
     // The default log file: $XDG_STATE_HOME/tidyrooms/tidyrooms.log, or ~/.local/state/... ; empty
     // when neither variable is usable.
     static std::string defaultFile();

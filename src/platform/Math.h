@@ -40,7 +40,10 @@ inline float blendRotation(float fromDeg, float toDeg, float t) {
     // Unit quaternions about z: (cos(a/2), sin(a/2)); pick the shorter arc.
     float c1 = std::cos(fromDeg * kRad / 2), s1 = std::sin(fromDeg * kRad / 2);
     float c2 = std::cos(toDeg * kRad / 2), s2 = std::sin(toDeg * kRad / 2);
-    if (c1 * c2 + s1 * s2 < 0) { c2 = -c2; s2 = -s2; }
+    if (c1 * c2 + s1 * s2 < 0) {
+        c2 = -c2;
+        s2 = -s2;
+    }
     const float c = c1 + (c2 - c1) * t, s = s1 + (s2 - s1) * t;
     return 2.0f * std::atan2(s, c) / kRad;
 }
@@ -54,8 +57,8 @@ struct Affine {
         return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
     }
     Affine operator*(const Affine& o) const {  // this after o
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Vec2 apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
     Vec2 applyVector(float x, float y) const { return {a * x + c * y, b * x + d * y}; }

@@ -295,7 +295,8 @@ void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {
         deliver(pressObj_.get(), PointerKind::Down, ev);
     } else if (kind == K::PointerMove) {
         GameObject* hit = hitTest(x, y);
-        if (GameObject* old = hoverObj_.get(); old && old != hit) deliver(handlerFor(old, PointerKind::Exit), PointerKind::Exit, ev);
+        if (GameObject* old = hoverObj_.get(); old && old != hit)
+            deliver(handlerFor(old, PointerKind::Exit), PointerKind::Exit, ev);
         hoverObj_ = hit;
         if (!pressed_) return;
         if (!dragging_ && dragObj_) {

@@ -112,8 +112,7 @@ std::shared_ptr<const Animator::Controller> Resources::readAnimator(const std::s
             s.tracks.push_back(std::move(t));
         }
         const nlohmann::json events = sj.value("events", nlohmann::json::array());
-        for (const auto& ej : events)
-            s.events.push_back({ej.value("time", 0.0f), ej.value("call", "")});
+        for (const auto& ej : events) s.events.push_back({ej.value("time", 0.0f), ej.value("call", "")});
         c->states[name] = std::move(s);
     }
     if (!c->states.count(c->defaultState)) c->states[c->defaultState] = {};

@@ -3,10 +3,10 @@
 //
 // A routine is written as a function returning Routine that co_awaits WaitSeconds, NextFrame, EndOfFrame,
 // WaitUntil or another routine (which then runs inside it: its waits are the caller's, and the caller goes
-// on in the same step once it has ended). The owning component starts it (it runs at once up to its first wait) and the world resumes it
-// in the documented phase of a later frame. Destroying the owner's object, deactivating it, or stopping the
-// routine by name destroys the coroutine frame; a routine stopped while it runs is destroyed as soon as it
-// suspends, never under its own feet.
+// on in the same step once it has ended). The owning component starts it (it runs at once up to its first wait) and the world
+// resumes it in the documented phase of a later frame. Destroying the owner's object, deactivating it, or stopping the routine by
+// name destroys the coroutine frame; a routine stopped while it runs is destroyed as soon as it suspends, never under its own
+// feet.
 
 #include <coroutine>
 #include <exception>
@@ -132,8 +132,6 @@ inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0}; }
 inline detail::WaitAwaiter EndOfFrame() { return {WaitKind::EndOfFrame, 0}; }
 // Goes on at once when `condition` holds; otherwise checks it in the routine phase of each later frame and
 // goes on in the first where it holds or `timeout` scaled seconds have passed. The result: it held.
-inline detail::UntilAwaiter WaitUntil(std::function<bool()> condition, double timeout) {
-    return {std::move(condition), timeout};
-}
+inline detail::UntilAwaiter WaitUntil(std::function<bool()> condition, double timeout) { return {std::move(condition), timeout}; }
 
 }  // namespace tr

@@ -22,8 +22,7 @@ void guarded(Component* c, const char* step, F&& f) {
 }
 }  // namespace
 
-World::World(Prefs& prefs, Device& device, Resources& resources)
-    : prefs_(prefs), device_(device), resources_(resources) {}
+World::World(Prefs& prefs, Device& device, Resources& resources) : prefs_(prefs), device_(device), resources_(resources) {}
 
 World::~World() {
     // Tear down without running game logic: components see OnDestroy, routines die with them.
@@ -404,7 +403,8 @@ void World::runFrame(float dt) {
 
     // 8. after-all steps
     for (std::size_t i = 0, n = stepped_.size(); i < n && i < stepped_.size(); ++i)
-        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled()) guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
+        if (Component* c = stepped_[i]; c->started_ && c->isActiveAndEnabled())
+            guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
 
     // 9. drawing
     if (window_) {

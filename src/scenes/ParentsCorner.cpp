@@ -8,12 +8,12 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
-#include "ui/MenuManager.h"
 #include "scenes/SceneControllers.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
+#include "ui/MenuManager.h"
 
 namespace tr {
 

@@ -10,12 +10,12 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "room/play/RoomScene.h"
-#include "ui/MenuManager.h"
 #include "scenes/ParentsCorner.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
+#include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {

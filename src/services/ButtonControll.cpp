@@ -73,9 +73,9 @@ std::string Italics(const std::string& m) { return "<i>" + m + "</i>"; }
 std::string Sized(const std::string& m, int size) { return "<size=" + std::to_string(size) + ">" + m + "</size>"; }
 std::string Colored(const std::string& m, const std::string& c) { return "<color=" + c + ">" + m + "</color>"; }
 const char* ColorName(Colors c) {
-    static const char* names[] = {"aqua",  "black", "blue",   "brown",  "cyan", "darkblue", "fuchsia",
-                                  "green", "grey",  "lightblue", "lime", "magenta", "maroon", "navy",
-                                  "olive", "purple", "red", "silver", "teal", "white", "yellow"};
+    static const char* names[] = {"aqua",  "black",  "blue",      "brown",  "cyan",    "darkblue", "fuchsia",
+                                  "green", "grey",   "lightblue", "lime",   "magenta", "maroon",   "navy",
+                                  "olive", "purple", "red",       "silver", "teal",    "white",    "yellow"};
     return names[static_cast<int>(c)];
 }
 std::string Colored(const std::string& m, Colors c) { return Colored(m, std::string(ColorName(c))); }

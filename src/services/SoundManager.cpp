@@ -39,20 +39,20 @@ SoundManager* SoundManager::Instance(World& w) {
 }
 
 namespace {
-const char* kFields[] = {"buttonClick",   "menuMusic",     "gameplayMusic", "toolClick",   "taskCompleted",
-                         "error",         "timeCountdown", "levelCleared",  "levelFailed", "popup"};
+const char* kFields[] = {"buttonClick", "menuMusic",     "gameplayMusic", "toolClick",   "taskCompleted",
+                         "error",       "timeCountdown", "levelCleared",  "levelFailed", "popup"};
 }
 
 void SoundManager::configure(const nlohmann::json& f, SceneLoader& l) {
-    ObjRef* refs[] = {&buttonClick, &menuMusic, &gameplayMusic, &toolClick, &taskCompleted,
-                      &error,       &timeCountdown, &levelCleared, &levelFailed, &popup};
+    ObjRef* refs[] = {&buttonClick, &menuMusic,     &gameplayMusic, &toolClick,   &taskCompleted,
+                      &error,       &timeCountdown, &levelCleared,  &levelFailed, &popup};
     for (std::size_t i = 0; i < 10; ++i)
         if (f.contains(kFields[i])) l.refLater(f[kFields[i]], refs[i]);
 }
 
 std::string SoundManager::fieldOf(const GameObject* source) const {
-    const ObjRef* refs[] = {&buttonClick, &menuMusic, &gameplayMusic, &toolClick, &taskCompleted,
-                            &error,       &timeCountdown, &levelCleared, &levelFailed, &popup};
+    const ObjRef* refs[] = {&buttonClick, &menuMusic,     &gameplayMusic, &toolClick,   &taskCompleted,
+                            &error,       &timeCountdown, &levelCleared,  &levelFailed, &popup};
     for (std::size_t i = 0; i < 10; ++i)
         if (refs[i]->get() == source) return kFields[i];
     return "";

@@ -15,8 +15,8 @@ public:
     // The live player, looked up on first use and whenever the stored one is gone.
     static SoundManager* Instance(World& w);
 
-    ObjRef buttonClick, menuMusic, gameplayMusic, toolClick, taskCompleted, error, timeCountdown, levelCleared,
-        levelFailed, popup;
+    ObjRef buttonClick, menuMusic, gameplayMusic, toolClick, taskCompleted, error, timeCountdown, levelCleared, levelFailed,
+        popup;
 
     const char* typeName() const override { return "SoundManager"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;

@@ -2,8 +2,8 @@
 
 #include "platform/Prefs.h"
 #include "state/ParentSettings.h"
-#include "state/TutorialFields.h"
 #include "state/PrefKeys.h"
+#include "state/TutorialFields.h"
 
 namespace tr {
 

@@ -22,8 +22,8 @@ inline constexpr const char* KeepRoomsOpen = "keepRoomsOpen";
 // Rooms finished at least once, one bit per room (bit 0 = room 1); missing means none.
 inline constexpr const char* FinishedRooms = "finishedRooms";
 
-inline constexpr const char* All[] = {LastLevel, Tutorial,    AppStartedNumber, AlreadyRated, SoundOn,   MusicOn,         LevelReward,
-                                      VremeQuit, CoinAmmount, NoAds,            AdCount,      RateCheck, ProcessCountRate,
-                                      RelaxedPlay, KeepRoomsOpen, FinishedRooms};
+inline constexpr const char* All[] = {LastLevel,        Tutorial,    AppStartedNumber, AlreadyRated, SoundOn, MusicOn,
+                                      LevelReward,      VremeQuit,   CoinAmmount,      NoAds,        AdCount, RateCheck,
+                                      ProcessCountRate, RelaxedPlay, KeepRoomsOpen,    FinishedRooms};
 
 }  // namespace tr::keys

@@ -5,7 +5,6 @@
 
 namespace tr {
 
-
 const MessageTable* EscapeButtonManager::messages() const {
     static const MessageTable t = Messages<EscapeButtonManager>().table();
     return &t;

@@ -7,14 +7,13 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
-#include "ui/EscapeButtonManager.h"
 #include "services/SoundManager.h"
 #include "state/GlobalVariables.h"
 #include "state/PrefKeys.h"
+#include "ui/EscapeButtonManager.h"
 #include "ui/Rate.h"
 
 namespace tr {
-
 
 void MenuManager::configure(const nlohmann::json& f, SceneLoader& l) {
     if (f.contains("disabledObjects")) l.refsLater(f["disabledObjects"], &disabledObjects);

@@ -13,7 +13,6 @@ class Menu;
 
 class MenuManager : public Component, public MenuManagerFields {
 public:
-
     Menu* currentPopUpMenu = nullptr;
     std::vector<ObjRef> disabledObjects;
     ObjRef ratePopUp, crossPromotionInterstitial;
@@ -39,7 +38,6 @@ public:
     // Button bindings by object name (buttons send strings).
     void ShowPopUpByName(const std::string& name);
     void ClosePopUpByName(const std::string& name);
-
 
 private:
     GameObject* child(const std::string& path) const;

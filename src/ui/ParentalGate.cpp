@@ -8,9 +8,9 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "services/SoundManager.h"
 #include "ui/EscapeButtonManager.h"
 #include "ui/MenuManager.h"
-#include "services/SoundManager.h"
 
 namespace tr {
 

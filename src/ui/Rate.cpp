@@ -6,12 +6,11 @@
 #include "platform/Device.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
-#include "ui/MenuManager.h"
 #include "state/PrefKeys.h"
+#include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {
-
 
 void Rate::configure(const nlohmann::json& f, SceneLoader&) {
     rateUrlAndroid = f.value("rateUrlAndroid", "");
@@ -48,7 +47,8 @@ void Rate::RateClicked(int number) {
 
 void Rate::light(int upTo) {
     for (int n = 1; n <= upTo; ++n) {
-        const std::string path = "PopUpRate/AnimationHolder/Body/ContentHolder/StarsHolder/StarBG" + std::to_string(n) + "/Star" + std::to_string(n);
+        const std::string path =
+            "PopUpRate/AnimationHolder/Body/ContentHolder/StarsHolder/StarBG" + std::to_string(n) + "/Star" + std::to_string(n);
         if (GameObject* star = world().Find(path))
             if (auto* img = star->GetComponent<Image>()) img->setEnabled(true);
     }

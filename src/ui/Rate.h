@@ -11,7 +11,6 @@ namespace tr {
 
 class Rate : public Component, public RateFields {
 public:
-
     std::string rateURL;
     std::string rateUrlAndroid;
     std::string rateUrlIOS;

@@ -244,7 +244,8 @@ void DynamicContentSize::configure(const nlohmann::json& f, SceneLoader&) {
 }
 
 const MessageTable* DynamicContentSize::messages() const {
-    static const MessageTable t = Messages<DynamicContentSize>().on("SetSizeAndChildern", &DynamicContentSize::SetSizeAndChildern).table();
+    static const MessageTable t =
+        Messages<DynamicContentSize>().on("SetSizeAndChildern", &DynamicContentSize::SetSizeAndChildern).table();
     return &t;
 }
 

@@ -1,16 +1,16 @@
 // The driver protocol, through the real program: commands on standard input, one JSON line out for each.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -49,8 +49,8 @@ protected:
         const fs::path in = dir_ / "commands.txt", err = dir_ / "stderr.txt";
         std::ofstream(in) << commands;
         const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + std::string(TIDYROOMS_BIN) + "' " +
-                                (args.empty() ? "--driver --prefs '" + prefs() + "'" : args) + " < '" + in.string() +
-                                "' 2> '" + err.string() + "'";
+                                (args.empty() ? "--driver --prefs '" + prefs() + "'" : args) + " < '" + in.string() + "' 2> '" +
+                                err.string() + "'";
         Output r;
         FILE* p = ::popen(cmd.c_str(), "r");
         if (!p) {
@@ -140,10 +140,10 @@ TEST_F(Driver, SnapshotThenQuit) {
 }
 
 TEST_F(Driver, BadCommandsAnswerWithAnErrorAndTheDriverGoesOn) {
-    const char* bad[] = {"frobnicate",  "advance",        "advance soon", "advance -1",   "advance nan", "room",
-                         "room two",    "room 0",         "room 9",       "load",         "load Attic",  "tap",
-                         "tap Nobody",  "tap 10,x",       "down Nobody",  "drag 1,1",     "drag 1,1 Nobody",
-                         "drag 1,1 2,2 x", "pref-int",    "pref-int K",   "pref-int K v", "find Nobody", "screenshot"};
+    const char* bad[] = {"frobnicate", "advance",    "advance soon", "advance -1",  "advance nan",     "room",
+                         "room two",   "room 0",     "room 9",       "load",        "load Attic",      "tap",
+                         "tap Nobody", "tap 10,x",   "down Nobody",  "drag 1,1",    "drag 1,1 Nobody", "drag 1,1 2,2 x",
+                         "pref-int",   "pref-int K", "pref-int K v", "find Nobody", "screenshot"};
     std::string in;
     for (const char* b : bad) in += std::string(b) + "\n";
     in += "\n   \nsnapshot\nquit\n";  // blank lines get no answer
@@ -217,9 +217,9 @@ TEST_F(Driver, RoomCommandBuildsTheRoom) {
 }
 
 TEST_F(Driver, SettingsCommands) {
-    const Output r = run(
-        "pref-int LastLevel 4\npref-string str a  b\npref-string VremeQuit 2024-05-01 10:00:00\nsnapshot\n"
-        "pref-clear\nsnapshot\nquit\n");
+    const Output r =
+        run("pref-int LastLevel 4\npref-string str a  b\npref-string VremeQuit 2024-05-01 10:00:00\nsnapshot\n"
+            "pref-clear\nsnapshot\nquit\n");
     ASSERT_EQ(r.out.size(), 7u) << r.err;
     const auto a = r.answers();
     EXPECT_EQ(a[3]["prefs"]["LastLevel"], 4);
@@ -309,8 +309,7 @@ TEST_F(Driver, EveryOptionChecksItsValue) {
 
 TEST_F(Driver, AnswersAboutHugeLinesAreShortAndScreenshotWriteErrorsAreReported) {
     const std::string huge(1 << 20, 'x');
-    const Output r = run("tap " + huge + "\n" + huge + "\nfind " + huge + "\nload " + huge +
-                         "\nscreenshot /dev/full\nquit\n");
+    const Output r = run("tap " + huge + "\n" + huge + "\nfind " + huge + "\nload " + huge + "\nscreenshot /dev/full\nquit\n");
     const auto a = r.answers();
     ASSERT_EQ(a.size(), 6u) << r.err.substr(0, 400);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -338,7 +337,8 @@ TEST_F(Driver, SigtermSavesTheSettings) {
     fs::remove(prefs());
     {
         // The game counts its start on the splash and reads it back on the home screen; a stop then keeps it.
-        Child c = spawn({"--headless", "--verbose", "--after", "86400", "--prefs", prefs(), "--log", (dir_ / "log").string()}, true);
+        Child c =
+            spawn({"--headless", "--verbose", "--after", "86400", "--prefs", prefs(), "--log", (dir_ / "log").string()}, true);
         std::string l;
         do l = c.line();
         while (!l.empty() && l.find("appStartedNumber") == std::string::npos);

@@ -126,10 +126,7 @@ TEST(FrameReuse, ScriptedMomentsLookTheSameAsDrawingEverythingAfresh) {
     };
     Vec2 from, to;
     const Moment moments[] = {
-        {"room start",
-         [&] {
-             g.room(8);
-         }},
+        {"room start", [&] { g.room(8); }},
         {"mid-drag",
          [&] {
              GameObject* item = draggableItem(g);
@@ -142,7 +139,8 @@ TEST(FrameReuse, ScriptedMomentsLookTheSameAsDrawingEverythingAfresh) {
              const Vec2 now = g.screenOf(*item);
              EXPECT_GT(std::hypot(now.x - from.x, now.y - from.y), 100) << "the item follows the pointer";
          }},
-        {"dropped", [&] {
+        {"dropped",
+         [&] {
              g.cmd("up");
              g.advance(1);
          }},
@@ -151,7 +149,8 @@ TEST(FrameReuse, ScriptedMomentsLookTheSameAsDrawingEverythingAfresh) {
              g.cmd("tap Canvas/TopBar/BtnPause");
              g.advance(1.5);
          }},
-        {"resumed", [&] {
+        {"resumed",
+         [&] {
              g.cmd("tap Canvas/PopUps/PopUpPause/AnimationHolder/Body/BtnResume");
              g.advance(3.5);
          }},

@@ -1,12 +1,12 @@
 // What the real program prints and where its log goes: quiet by default, everything with --verbose.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,8 +37,8 @@ protected:
     Run run(const std::string& args, const std::string& env = "") {
         const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
         const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_STATE_HOME='" + (dir_ / "state").string() +
-                                "' XDG_DATA_HOME='" + (dir_ / "data").string() + "' " + env + " '" + TIDYROOMS_BIN +
-                                "' " + args + " > '" + out.string() + "' 2> '" + err.string() + "'";
+                                "' XDG_DATA_HOME='" + (dir_ / "data").string() + "' " + env + " '" + TIDYROOMS_BIN + "' " + args +
+                                " > '" + out.string() + "' 2> '" + err.string() + "'";
         const int status = std::system(cmd.c_str());
         return {slurp(out), slurp(err), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
     }

@@ -38,13 +38,11 @@ public:
     Log* log;
     std::set<PointerKind> kinds;
     bool handlesPointer(PointerKind k) const override { return kinds.count(k) > 0; }
-    void OnPointer(PointerKind k, const PointerEvent&) override {
-        log->push_back(gameObject().name() + ":" + kindName(k));
-    }
+    void OnPointer(PointerKind k, const PointerEvent&) override { log->push_back(gameObject().name() + ":" + kindName(k)); }
 };
 
-const std::set<PointerKind> kAll = {PointerKind::Down,      PointerKind::Up,   PointerKind::Click, PointerKind::BeginDrag,
-                                    PointerKind::Drag,      PointerKind::EndDrag, PointerKind::Exit};
+const std::set<PointerKind> kAll = {PointerKind::Down, PointerKind::Up,      PointerKind::Click, PointerKind::BeginDrag,
+                                    PointerKind::Drag, PointerKind::EndDrag, PointerKind::Exit};
 const std::set<PointerKind> kTapOnly = {PointerKind::Down, PointerKind::Up, PointerKind::Click};
 
 struct Scene {
@@ -60,8 +58,8 @@ struct Scene {
         cam.setLocalPosition({0, 0, -10});
     }
     // A world object with a circle collider and a sprite at world (x, y).
-    GameObject& thing(const std::string& name, float x, float y, float radius = 1, std::string layer = "Default",
-                      int order = 0, std::set<PointerKind> kinds = kAll) {
+    GameObject& thing(const std::string& name, float x, float y, float radius = 1, std::string layer = "Default", int order = 0,
+                      std::set<PointerKind> kinds = kAll) {
         GameObject& o = world.createObject(name);
         o.setLocalPosition({x, y, 0});
         o.addComponent<Collider2D>().radius = radius;
@@ -166,8 +164,8 @@ TEST(PointerInput, DragBeginsPastTheThresholdAndStaysWithItsObject) {
 TEST(PointerInput, DragEventsGoToTheNearestHandlerUpTheHierarchy) {
     Scene s;
     GameObject& parent = s.world.createObject("parent");
-    parent.addComponent<Touchable>(&s.log, std::set<PointerKind>{PointerKind::BeginDrag, PointerKind::Drag,
-                                                                  PointerKind::EndDrag});
+    parent.addComponent<Touchable>(&s.log,
+                                   std::set<PointerKind>{PointerKind::BeginDrag, PointerKind::Drag, PointerKind::EndDrag});
     GameObject& child = s.world.createObject("child", &parent);
     child.addComponent<Collider2D>().radius = 1;
     child.addComponent<Touchable>(&s.log, kTapOnly);

@@ -1,9 +1,9 @@
 // The log file stays under its cap: a full file is moved aside once, never grown without bound.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/Log.h"
 

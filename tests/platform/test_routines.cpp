@@ -74,12 +74,10 @@ TEST(Routines, WaitLoopsFinishOnTheFrameTheirSummedTimeIsReached) {
         std::uint64_t frames;
     };
     const Case cases[] = {
-        {20, 0.05, 1.0f, 60},   // the game's countdown step: 20 x 0.05 s = 1 s
-        {1, 1.0, 1.0f, 60},
-        {1, 1.0, 0.5f, 120},    // scaled time: half speed takes twice the frames
-        {10, 0.1, 2.0f, 30},
-        {3, 0.0, 1.0f, 3},      // a zero wait still yields one frame
-        {4, 0.025, 1.0f, 8},    // each wait counts from the frame it resumed in: 1.5 frames round up to 2
+        {20, 0.05, 1.0f, 60},                       // the game's countdown step: 20 x 0.05 s = 1 s
+        {1, 1.0, 1.0f, 60},   {1, 1.0, 0.5f, 120},  // scaled time: half speed takes twice the frames
+        {10, 0.1, 2.0f, 30},  {3, 0.0, 1.0f, 3},    // a zero wait still yields one frame
+        {4, 0.025, 1.0f, 8},                        // each wait counts from the frame it resumed in: 1.5 frames round up to 2
     };
     for (const Case& c : cases) {
         Engine e;
@@ -306,9 +304,7 @@ TEST(Routines, NextFrameAndEndOfFrameResumeInTheirFrames) {
     Owner* own;
     makeOwner(e, &own);
     std::vector<Mark> fromUpdate, beforeFrames;
-    own->onUpdate = [&] {
-        e.world.frameCount() == 3 ? own->StartRoutine("u", endThenNext(e.world, &fromUpdate)) : void();
-    };
+    own->onUpdate = [&] { e.world.frameCount() == 3 ? own->StartRoutine("u", endThenNext(e.world, &fromUpdate)) : void(); };
     own->StartRoutine("b", endThenNext(e.world, &beforeFrames));
     e.frames(8);
     EXPECT_EQ(fromUpdate, (std::vector<Mark>{{"end", 3}, {"end", 4}, {"next", 5}, {"next", 6}}));

@@ -186,8 +186,8 @@ TEST(World, InactiveObjectsWakeOnActivationAndStartTheFrameAfter) {
         late = &addRecorder(child, &log, "late");
     };
     e.frames(2);
-    EXPECT_EQ(log, (Log{"Update", "late:Awake", "LateUpdate", "late:Start", "Update", "late:Update", "LateUpdate",
-                        "late:LateUpdate"}));
+    EXPECT_EQ(
+        log, (Log{"Update", "late:Awake", "LateUpdate", "late:Start", "Update", "late:Update", "LateUpdate", "late:LateUpdate"}));
 }
 
 // Activity is remembered per object: every switch or move above it must be seen, also by the start step.
@@ -519,8 +519,8 @@ TEST(World, QueuedDestructionOutlivesWhatAlreadyWent) {
         e.world.DontDestroyOnLoad(&kept);
         addRecorder(kept, &log, "kept");
         log.clear();
-        e.world.Destroy(thing);      // between frames: waits for the next frame
-        e.world.Destroy(&kept);      // kept across the load, still going at the flush
+        e.world.Destroy(thing);       // between frames: waits for the next frame
+        e.world.Destroy(&kept);       // kept across the load, still going at the flush
         e.world.loadSceneNow("Two");  // takes the queued scene object with it
         ObjRef rKept(&kept);
         EXPECT_TRUE(rKept);
@@ -639,13 +639,25 @@ TEST(World, UiRectanglesFollowAnchorsPivotsAndOffsets) {
     };
     const Case cases[] = {
         {"centred", rd({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100}), false, {}, {}, {-90, -30, 110, 70}},
-        {"top right corner, pivot in its corner", rd({1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 100}), false, {}, {},
+        {"top right corner, pivot in its corner",
+         rd({1, 1}, {1, 1}, {1, 1}, {0, 0}, {200, 100}),
+         false,
+         {},
+         {},
          {760, 440, 960, 540}},
         {"stretched full", rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), false, {}, {}, {-960, -540, 960, 540}},
-        {"stretched with offsets", rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}), true, {10, 20}, {-30, -40},
+        {"stretched with offsets",
+         rd({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
+         true,
+         {10, 20},
+         {-30, -40},
          {-950, -520, 930, 500}},
-        {"bottom strip stretched across, offsets with a low pivot", rd({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}),
-         true, {0, 5}, {0, 155}, {-960, -535, 960, -385}},
+        {"bottom strip stretched across, offsets with a low pivot",
+         rd({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 150}),
+         true,
+         {0, 5},
+         {0, 155},
+         {-960, -535, 960, -385}},
     };
     for (const Case& c : cases) {
         GameObject& o = e.world.createObject(c.what, &cv);
@@ -748,16 +760,12 @@ TEST(World, OverlapCircleAllTestsShapesOnOneLayer) {
         V expect;
     };
     const Case cases[] = {
-        {{1.4f, 0}, 0.5f, {"circle"}},
-        {{1.6f, 0}, 0.5f, {}},
-        {{5, 1.8f}, 0.1f, {"box"}},  // inside the upright box's top
-        {{5, 2.3f}, 0.2f, {}},
-        {{6.0f, 0}, 0.4f, {}},  // half a unit wide once turned
-        {{6.0f, 0}, 0.6f, {"box"}},
-        {{-5, 2.9f}, 0.05f, {"scaled"}},
+        {{1.4f, 0}, 0.5f, {"circle"}}, {{1.6f, 0}, 0.5f, {}},
+        {{5, 1.8f}, 0.1f, {"box"}},                            // inside the upright box's top
+        {{5, 2.3f}, 0.2f, {}},         {{6.0f, 0}, 0.4f, {}},  // half a unit wide once turned
+        {{6.0f, 0}, 0.6f, {"box"}},    {{-5, 2.9f}, 0.05f, {"scaled"}},
         {{-5, -0.2f}, 0.1f, {}},  // the offset lifted it off the origin
-        {{-4.4f, 1.5f}, 0.05f, {}},
-        {{0, 0}, 10, {"circle", "box", "scaled"}},
+        {{-4.4f, 1.5f}, 0.05f, {}},    {{0, 0}, 10, {"circle", "box", "scaled"}},
     };
     for (const Case& c : cases) EXPECT_EQ(names(c.c, c.r, "Trash"), c.expect) << c.c.x << "," << c.c.y << " r " << c.r;
     EXPECT_EQ(names({0, 0}, 0.1f, "Default"), (V{"other"}));

@@ -157,7 +157,8 @@ public:
             u1 = v1 = 0;
             for (int y = 0; y < m->h; ++y)
                 for (int x = 0; x < m->w; ++x)
-                    if (m->painted((static_cast<float>(x) + 0.5f) / static_cast<float>(m->w), (static_cast<float>(y) + 0.5f) / static_cast<float>(m->h))) {
+                    if (m->painted((static_cast<float>(x) + 0.5f) / static_cast<float>(m->w),
+                                   (static_cast<float>(y) + 0.5f) / static_cast<float>(m->h))) {
                         u0 = std::min(u0, static_cast<float>(x) / static_cast<float>(m->w));
                         u1 = std::max(u1, static_cast<float>(x + 1) / static_cast<float>(m->w));
                         v0 = std::min(v0, static_cast<float>(y) / static_cast<float>(m->h));
@@ -179,7 +180,8 @@ public:
     // The object whose handler a press at world point p reaches (what the engine would deliver to).
     GameObject* receiverAt(Vec2 p, PointerKind k = PointerKind::Click) const {
         const Vec2 s = w_.WorldToScreenPoint({p.x, p.y, 0});
-        if (s.x < 0 || s.y < 0 || s.x > static_cast<float>(w_.screenWidth()) || s.y > static_cast<float>(w_.screenHeight())) return nullptr;
+        if (s.x < 0 || s.y < 0 || s.x > static_cast<float>(w_.screenWidth()) || s.y > static_cast<float>(w_.screenHeight()))
+            return nullptr;
         for (GameObject* o = w_.hitTest(s.x, s.y); o; o = o->parent())
             for (const auto& c : o->components())
                 if (c->isActiveAndEnabled() && c->handlesPointer(k)) return o;
@@ -225,7 +227,8 @@ public:
         const Vec2 mn = o.rectMin(), sz = o.rectSize();
         const Affine m = o.worldMatrix();
         Rect r{1e9f, 1e9f, -1e9f, -1e9f};
-        for (const Vec2 c : {Vec2{mn.x, mn.y}, Vec2{mn.x + sz.x, mn.y}, Vec2{mn.x, mn.y + sz.y}, Vec2{mn.x + sz.x, mn.y + sz.y}}) {
+        for (const Vec2 c :
+             {Vec2{mn.x, mn.y}, Vec2{mn.x + sz.x, mn.y}, Vec2{mn.x, mn.y + sz.y}, Vec2{mn.x + sz.x, mn.y + sz.y}}) {
             const Vec2 wpt = m.apply(c.x, c.y);
             const Vec2 s = w_.WorldToScreenPoint({wpt.x, wpt.y, 0});
             r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
@@ -241,9 +244,9 @@ public:
     };
     std::vector<Zone> interfaceZones(float margin = 10) const {
         std::vector<Zone> out;
-        for (const char* p : {"Canvas/TopBar/TaskCounter", "Canvas/TopBar/Clock", "Canvas/TopBar/BtnMenu", "Canvas/TopBar/BtnPause",
-                              "Canvas/TopBar/BtnHint", "Canvas/TopBar/MoreOptions", "Canvas/ToolBar/ToolSlot1", "Canvas/ToolBar/ToolSlot2",
-                              "Canvas/ToolBar/ToolSlot3", "Canvas/Bin"})
+        for (const char* p : {"Canvas/TopBar/TaskCounter", "Canvas/TopBar/Clock", "Canvas/TopBar/BtnMenu",
+                              "Canvas/TopBar/BtnPause", "Canvas/TopBar/BtnHint", "Canvas/TopBar/MoreOptions",
+                              "Canvas/ToolBar/ToolSlot1", "Canvas/ToolBar/ToolSlot2", "Canvas/ToolBar/ToolSlot3", "Canvas/Bin"})
             if (GameObject* o = w_.FindAnywhere(p)) {
                 Rect r = screenRect(*o);
                 r = {r.x0 - margin, r.y0 - margin, r.x1 + margin, r.y1 + margin};

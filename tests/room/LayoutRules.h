@@ -77,7 +77,8 @@ public:
             // dirt-visible
             if (dirt) {
                 const float v = p.visibleShare(*t.obj);
-                if (v < kMinVisible) add(seed, t, "dirt-visible", "covered by " + coverers(p, *t.obj), kMinVisible - v, pct(v) + " visible");
+                if (v < kMinVisible)
+                    add(seed, t, "dirt-visible", "covered by " + coverers(p, *t.obj), kMinVisible - v, pct(v) + " visible");
             }
             // touch-share
             if (isTouched(t.row->ACTION)) {
@@ -98,15 +99,18 @@ public:
                     for (auto& [n, c] : thieves) v.push_back({c, n});
                     std::sort(v.rbegin(), v.rend());
                     for (std::size_t i = 0; i < v.size() && i < 3; ++i)
-                        who += (i ? ", " : "") + v[i].second + " " + pct(static_cast<float>(v[i].first) / static_cast<float>(touch.size()));
+                        who += (i ? ", " : "") + v[i].second + " " +
+                               pct(static_cast<float>(v[i].first) / static_cast<float>(touch.size()));
                     add(seed, t, "touch-share", "presses go to " + who, kMinTouchShare - s, pct(s) + " of presses reach it");
                 }
             }
             // grab-size
             if (isGrabbed(t.row->ACTION)) {
                 const float a = p.paintedShortSide(*t.obj), b = p.touchShortSide(*t.obj);
-                if (a < kMinGrabPx) add(seed, t, "grab-size", "picture", kMinGrabPx - a, "picture " + px(a) + " on its shorter side");
-                if (b < kMinGrabPx) add(seed, t, "grab-size", "touch area", kMinGrabPx - b, "touch area " + px(b) + " on its shorter side");
+                if (a < kMinGrabPx)
+                    add(seed, t, "grab-size", "picture", kMinGrabPx - a, "picture " + px(a) + " on its shorter side");
+                if (b < kMinGrabPx)
+                    add(seed, t, "grab-size", "touch area", kMinGrabPx - b, "touch area " + px(b) + " on its shorter side");
             }
         }
     }
@@ -159,7 +163,8 @@ public:
                 if (!qi || !qi->enabled() || qi->bTaskCompleted || !Probe::drawn(*q.obj)) continue;
                 const float hidden = 1 - p.visibleShare(*q.obj, &look);
                 if (hidden > kMaxHidden)
-                    add(seed, q, "placed-hides", "by " + t.key + " placed on " + placedOn(t, look), hidden - kMaxHidden, pct(hidden) + " hidden");
+                    add(seed, q, "placed-hides", "by " + t.key + " placed on " + placedOn(t, look), hidden - kMaxHidden,
+                        pct(hidden) + " hidden");
             }
         }
     }
@@ -192,7 +197,8 @@ public:
 private:
     void add(unsigned seed, const TaskItem& t, const std::string& rule, const std::string& what, float amount,
              const std::string& detail = "") {
-        const std::string id = t.key + "|" + t.anchor + "|" + rule + "|" + (rule == "touch-share" || rule == "dirt-visible" ? "" : what);
+        const std::string id =
+            t.key + "|" + t.anchor + "|" + rule + "|" + (rule == "touch-share" || rule == "dirt-visible" ? "" : what);
         auto [it, fresh] = found_.try_emplace(id);
         Finding& f = it->second;
         if (fresh || amount > f.amount) {

@@ -103,7 +103,8 @@ private:
                 });
                 if (!tool) return;
                 const Vec2 from = g_.screenOf(*tool);  // a tool in its slot takes a press anywhere on its picture
-                if (Probe(g_.world()).receiverAt({tool->position().x, tool->position().y}, PointerKind::BeginDrag) != tool) return;
+                if (Probe(g_.world()).receiverAt({tool->position().x, tool->position().y}, PointerKind::BeginDrag) != tool)
+                    return;
                 carry(*tool, from, o.position());
                 settle(2.2);  // the stroke, the fade and the tool's way home
                 return;
@@ -144,6 +145,5 @@ private:
     TestGame& g_;
     int room_;
 };
-
 
 }  // namespace tr::test

@@ -2,23 +2,23 @@
 // after a restart and doing what it says. Settings files from before the corner play as they always did.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 #include "TestGame.h"
+#include "platform/AdSimulation.h"
 #include "platform/Components.h"
 #include "platform/Prefs.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/EscapeButtonManager.h"
-#include "ui/MenuManager.h"
 #include "scenes/ParentsCorner.h"
 #include "services/AdControl.h"
-#include "platform/AdSimulation.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "ui/EscapeButtonManager.h"
 #include "ui/HoldButton.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -116,8 +116,11 @@ TEST(ParentsCorner, EachSwitchIsStoredAtOnceAndReadBackAfterARestart) {
         const char* row;
         const char* key;
         int stored;  // after one tap from a fresh start
-    } cases[] = {{"RelaxedPlay", "relaxedPlay", 1}, {"KeepRoomsOpen", "keepRoomsOpen", 1}, {"Music", "MusicOn", 0},
-                 {"Sound", "SoundOn", 0},           {"NoAds", "noAds", 1}};
+    } cases[] = {{"RelaxedPlay", "relaxedPlay", 1},
+                 {"KeepRoomsOpen", "keepRoomsOpen", 1},
+                 {"Music", "MusicOn", 0},
+                 {"Sound", "SoundOn", 0},
+                 {"NoAds", "noAds", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         SettingsFile file;
@@ -238,8 +241,14 @@ TEST(ParentsCorner, StartOverNeedsASecondTapSoonAfterTheFirst) {
         SCOPED_TRACE(c.name);
         TestGame g;
         Prefs& p = g.prefs();
-        for (auto [k, v] : {std::pair{"LastLevel", 6}, {"finishedRooms", 31}, {"TUTORIAL", 1}, {"Coin ammount", 700},
-                            {"relaxedPlay", 1}, {"SoundOn", 1}, {"noAds", 1}, {"alreadyRated", 1}})
+        for (auto [k, v] : {std::pair{"LastLevel", 6},
+                            {"finishedRooms", 31},
+                            {"TUTORIAL", 1},
+                            {"Coin ammount", 700},
+                            {"relaxedPlay", 1},
+                            {"SoundOn", 1},
+                            {"noAds", 1},
+                            {"alreadyRated", 1}})
             p.SetInt(k, v);
         loadHome(g);
         GameData::LastLevel = 6;
@@ -276,8 +285,15 @@ TEST(ParentsCorner, ASettingsFileFromBeforeTheCornerPlaysAsItAlwaysDid) {
     SettingsFile file;
     {
         Prefs p(file.path());
-        for (auto [k, v] : {std::pair{"LastLevel", 4}, {"TUTORIAL", 1}, {"appStartedNumber", 2}, {"alreadyRated", 0},
-                            {"SoundOn", 1}, {"LevelReward", 2}, {"Coin ammount", 300}, {"noAds", 0}, {"adCount", 0}})
+        for (auto [k, v] : {std::pair{"LastLevel", 4},
+                            {"TUTORIAL", 1},
+                            {"appStartedNumber", 2},
+                            {"alreadyRated", 0},
+                            {"SoundOn", 1},
+                            {"LevelReward", 2},
+                            {"Coin ammount", 300},
+                            {"noAds", 0},
+                            {"adCount", 0}})
             p.SetInt(k, v);
         p.save();
     }

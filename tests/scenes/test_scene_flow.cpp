@@ -11,9 +11,9 @@
 #include "platform/Components.h"
 #include "platform/Paths.h"
 #include "room/play/RoomScene.h"
-#include "ui/EscapeButtonManager.h"
 #include "scenes/SceneControllers.h"
 #include "state/GameData.h"
+#include "ui/EscapeButtonManager.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -206,7 +206,7 @@ TEST(SceneFlow, ABrokenFileOfTheNextSceneLeavesTheCurrentOneWorking) {
         const char* file;
         const char* bytes;  // nullptr: the file is missing
         const char* why;
-        bool toHome;        // from the map back home, else into room 1
+        bool toHome;  // from the map back home, else into room 1
     } cases[] = {
         {"layouts/room3.json", nullptr, "missing", false},
         {"layouts/room5.json", "{\"children\": [", "damaged", false},

@@ -15,28 +15,41 @@ namespace {
 ScrollRectSnapController& makeList(TestGame& g, int cells, float cell, float spacing) {
     g.cmd("load Map");  // a scene that stays, so the list is not swept away by the intro's load
     nlohmann::json kids = nlohmann::json::array();
-    for (int i = 0; i < cells; ++i) kids.push_back({{"name", "E" + std::to_string(i)}, {"rect", {{"size", {cell, cell}}}}, {"image", nlohmann::json::object()}});
-    nlohmann::json desc = {
-        {"name", "ListCanvas"},
-        {"canvas", {{"layer", "UI"}, {"order", 5}}},
-        {"rect", {{"size", {1920, 1080}}}},
-        {"children",
-         {{{"name", "View"},
-           {"rect", {{"size", {cell, cell}}}},
-           {"image", {{"color", {0, 0, 0, 0}}}},
-           {"components", {{"ScrollRect", {{"content", "@ListCanvas/View/Content"}}}}},
-           {"children",
-            {{{"name", "Content"},
-              {"rect", {{"size", {cell, cell}}}},
-              {"components",
-               {{"GridLayoutGroup", nlohmann::json::object()},
-                {"ScrollRectSnapController",
-                 {{"cellSizeX", cell}, {"cellSizeY", cell}, {"spacing", spacing}, {"lerpingSpeed", 0.5},
-                  {"focusedElementScale", 1.0}, {"unfocusedElementsScale", 0.5}, {"horizontalList", true},
-                  {"backwardButton", "@ListCanvas/Back"}, {"forwardButton", "@ListCanvas/Next"}}}}},
-              {"children", kids}}}}},
-          {{"name", "Back"}, {"rect", {{"pos", {-400, 0}}}}, {"image", nlohmann::json::object()}, {"button", nlohmann::json::object()}},
-          {{"name", "Next"}, {"rect", {{"pos", {400, 0}}}}, {"image", nlohmann::json::object()}, {"button", nlohmann::json::object()}}}}};
+    for (int i = 0; i < cells; ++i)
+        kids.push_back(
+            {{"name", "E" + std::to_string(i)}, {"rect", {{"size", {cell, cell}}}}, {"image", nlohmann::json::object()}});
+    nlohmann::json desc = {{"name", "ListCanvas"},
+                           {"canvas", {{"layer", "UI"}, {"order", 5}}},
+                           {"rect", {{"size", {1920, 1080}}}},
+                           {"children",
+                            {{{"name", "View"},
+                              {"rect", {{"size", {cell, cell}}}},
+                              {"image", {{"color", {0, 0, 0, 0}}}},
+                              {"components", {{"ScrollRect", {{"content", "@ListCanvas/View/Content"}}}}},
+                              {"children",
+                               {{{"name", "Content"},
+                                 {"rect", {{"size", {cell, cell}}}},
+                                 {"components",
+                                  {{"GridLayoutGroup", nlohmann::json::object()},
+                                   {"ScrollRectSnapController",
+                                    {{"cellSizeX", cell},
+                                     {"cellSizeY", cell},
+                                     {"spacing", spacing},
+                                     {"lerpingSpeed", 0.5},
+                                     {"focusedElementScale", 1.0},
+                                     {"unfocusedElementsScale", 0.5},
+                                     {"horizontalList", true},
+                                     {"backwardButton", "@ListCanvas/Back"},
+                                     {"forwardButton", "@ListCanvas/Next"}}}}},
+                                 {"children", kids}}}}},
+                             {{"name", "Back"},
+                              {"rect", {{"pos", {-400, 0}}}},
+                              {"image", nlohmann::json::object()},
+                              {"button", nlohmann::json::object()}},
+                             {{"name", "Next"},
+                              {"rect", {{"pos", {400, 0}}}},
+                              {"image", nlohmann::json::object()},
+                              {"button", nlohmann::json::object()}}}}};
     SceneLoader loader(g.world(), nullptr);
     loader.build(desc, nullptr);
     loader.finish();
@@ -116,7 +129,9 @@ TEST(SnapList, DynamicContentSizeStacksItsChildren) {
                                {{{"name", "A"}, {"rect", {{"size", {300, 100}}}}},
                                 {{"name", "B"}, {"rect", {{"size", {300, 100}}}}},
                                 {{"name", "D"}, {"rect", {{"size", {300, 100}}}}}}}},
-                             {{"name", "Empty"}, {"rect", {{"size", {300, 50}}}}, {"components", {{"DynamicContentSize", nlohmann::json::object()}}}}}}};
+                             {{"name", "Empty"},
+                              {"rect", {{"size", {300, 50}}}},
+                              {"components", {{"DynamicContentSize", nlohmann::json::object()}}}}}}};
     SceneLoader loader(g.world(), nullptr);
     loader.build(desc, nullptr);
     loader.finish();

@@ -128,7 +128,8 @@ TEST(Ads, RewardedFallbackReportsOnlyAFinishedVideo) {
         EXPECT_EQ(GameData::HintsLeft, skip ? 0 : 3) << skip;
         const auto lines = g.log();
         EXPECT_EQ(TestGame::count(lines, "Ad is Not Loaded"), 1);
-        EXPECT_EQ(TestGame::count(lines, skip ? "The ad was skipped before reaching the end." : "The ad was successfully shown."), 1);
+        EXPECT_EQ(TestGame::count(lines, skip ? "The ad was skipped before reaching the end." : "The ad was successfully shown."),
+                  1);
     }
 }
 

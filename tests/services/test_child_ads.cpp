@@ -43,9 +43,7 @@ const FullScreenAd kAds[] = {
          for (int i = 0; i < 5; ++i) service(g).ShowInterstitial();
      },
      false},
-    {"rewarded video",
-     [](TestGame& g) { service(g).ViewRewardVideo(); },
-     true},
+    {"rewarded video", [](TestGame& g) { service(g).ViewRewardVideo(); }, true},
     {"rewarded video from the second network",
      [](TestGame& g) {
          service(g).ads()->failLoads = true;
@@ -73,7 +71,8 @@ TEST(ChildAds, EveryFullScreenAdCanBeClosedWithinFiveSecondsByABigButton) {
         g.room(2);
         ad.show(g);
         ASSERT_TRUE(active(g, "AdOverlay"));
-        const double closable = realSecondsUntil(g, [&] { return active(g, "AdOverlay/Card/Close"); }, 10);
+        const double closable = realSecondsUntil(
+            g, [&] { return active(g, "AdOverlay/Card/Close"); }, 10);
         EXPECT_GE(closable, 0);
         EXPECT_LE(closable, 5.0 + 1 / 60.0);
         const Vec2 size = g.find("AdOverlay/Card/Close")->rectSize();
@@ -112,7 +111,8 @@ TEST(ChildAds, ALongRewardedVideoClosedAtFiveSecondsGrantsNothing) {
     ASSERT_TRUE(service(g).ads()->rewardedLoaded());
     service(g).ViewRewardVideo();
     ASSERT_TRUE(service(g).ads()->showing());
-    const double closable = realSecondsUntil(g, [&] { return active(g, "AdOverlay/Card/Close"); }, 10);
+    const double closable = realSecondsUntil(
+        g, [&] { return active(g, "AdOverlay/Card/Close"); }, 10);
     EXPECT_NEAR(closable, 5.0, 1 / 60.0);
     g.cmd("tap AdOverlay/Card/Close");
     g.frames(1);
@@ -131,7 +131,8 @@ TEST(ChildAds, RequestsAreChildDirectedAndNameNoDevice) {
         EXPECT_TRUE(s.ads()->lastRequest().childDirected);
         s.isTest = testMode;
         s.deviceId = "3f2a9c77d0e14b5a";
-        for (const auto& load : {std::function<void()>([&] { s.LoadReward(); }), std::function<void()>([&] { s.RequestInterstitial(); })}) {
+        for (const auto& load :
+             {std::function<void()>([&] { s.LoadReward(); }), std::function<void()>([&] { s.RequestInterstitial(); })}) {
             load();
             const AdRequest& r = s.ads()->lastRequest();
             EXPECT_TRUE(r.childDirected);

@@ -30,7 +30,9 @@ void visit(TestGame& g, Device::Clock::time_point today, const std::string& last
     g.cmd("load Home");
     g.frames(1);
 }
-std::string counter(TestGame& g) { return g.comp<Text>("DailyReward/AnimationHolder/Body/CoinsHolder/AnimationHolder/Text")->text; }
+std::string counter(TestGame& g) {
+    return g.comp<Text>("DailyReward/AnimationHolder/Body/CoinsHolder/AnimationHolder/Text")->text;
+}
 std::string panelState(TestGame& g) { return g.comp<Animator>("DailyReward")->currentState(); }
 }  // namespace
 
@@ -39,19 +41,14 @@ TEST(DailyRewards, CalendarRules) {
         int eD, eM, eY, qD, qM, qY;
         V v;
     } cases[] = {
-        {23, 12, 2026, 23, 12, 2026, V::Nothing},  // later the same day
-        {22, 12, 2026, 23, 12, 2026, V::Nothing},  // clock set back
-        {24, 12, 2026, 23, 12, 2026, V::Advance},
-        {25, 12, 2026, 23, 12, 2026, V::Restart},  // a day missed
-        {1, 5, 2026, 30, 4, 2026, V::Advance},
-        {1, 4, 2026, 30, 3, 2026, V::Restart},
-        {1, 3, 2026, 28, 2, 2026, V::Advance},
-        {1, 3, 2024, 28, 2, 2024, V::Advance},  // leap year too
-        {1, 3, 2026, 31, 1, 2026, V::Advance},  // months are not compared
-        {2, 5, 2026, 30, 4, 2026, V::Restart},
-        {1, 1, 2027, 31, 12, 2026, V::Advance},
-        {2, 1, 2027, 31, 12, 2026, V::Restart},
-        {1, 1, 2028, 30, 12, 2026, V::Restart},
+        {23, 12, 2026, 23, 12, 2026, V::Nothing},                                            // later the same day
+        {22, 12, 2026, 23, 12, 2026, V::Nothing},                                            // clock set back
+        {24, 12, 2026, 23, 12, 2026, V::Advance}, {25, 12, 2026, 23, 12, 2026, V::Restart},  // a day missed
+        {1, 5, 2026, 30, 4, 2026, V::Advance},    {1, 4, 2026, 30, 3, 2026, V::Restart},
+        {1, 3, 2026, 28, 2, 2026, V::Advance},    {1, 3, 2024, 28, 2, 2024, V::Advance},  // leap year too
+        {1, 3, 2026, 31, 1, 2026, V::Advance},                                            // months are not compared
+        {2, 5, 2026, 30, 4, 2026, V::Restart},    {1, 1, 2027, 31, 12, 2026, V::Advance},
+        {2, 1, 2027, 31, 12, 2026, V::Restart},   {1, 1, 2028, 30, 12, 2026, V::Restart},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DailyRewards::Classify(c.eD, c.eM, c.eY, c.qD, c.qM, c.qY), c.v)
@@ -88,7 +85,7 @@ TEST(DailyRewards, NextDayCountsUpInTenStepsThenLeaves) {
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
     EXPECT_NE(g.prefs().GetString("VremeQuit"), seenBefore);  // written when the count-up ends
-    g.cmd("tap BtnCollect");  // taken already
+    g.cmd("tap BtnCollect");                                  // taken already
     g.advance(1);
     EXPECT_EQ(counter(g), "100");
 }

@@ -10,8 +10,8 @@ using tr::test::TestGame;
 
 namespace {
 
-const char* kSources[] = {"buttonClick",   "menuMusic",     "gameplayMusic", "toolClick",   "taskCompleted",
-                          "error",         "timeCountdown", "levelCleared",  "levelFailed", "popup"};
+const char* kSources[] = {"buttonClick", "menuMusic",     "gameplayMusic", "toolClick",   "taskCompleted",
+                          "error",       "timeCountdown", "levelCleared",  "levelFailed", "popup"};
 
 SoundManager& player(TestGame& g) {
     SoundManager* s = SoundManager::Instance(g.world());

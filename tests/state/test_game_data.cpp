@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "TestGame.h"
 #include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -57,9 +57,7 @@ TEST(GameData, InitReadsTheTutorialFlag) {
 }
 
 TEST(GameData, SetNewLevelResetsOnlyTheRoomsState) {
-    const struct {
-        int room, time;
-    } cases[] = {{1, 285}, {4, 240}, {8, 180}};
+    const struct { int room, time; } cases[] = {{1, 285}, {4, 240}, {8, 180}};
     for (const auto& c : cases) {
         TestGame g;
         GameData::CurrentLevel = c.room;
@@ -90,12 +88,11 @@ TEST(GameData, UnlockLevelOpensOnlyAfterTheLastOpenRoomAndStoredValueOnlyGrows) 
         int current, last, stored;  // stored 0: key missing
         int lastAfter, storedAfter;
     } cases[] = {
-        {1, 1, 0, 2, 2},  // first room of a fresh install
-        {3, 5, 5, 5, 5},  // an earlier room opens nothing
-        {8, 8, 8, 8, 8},  // never beyond the eighth room
-        {7, 7, 7, 8, 8},
-        {1, 1, 5, 2, 5},  // after a restart: memory restarts at 1, the store keeps its higher value
-        {2, 5, 0, 5, 5},  // the store catches up with memory even when nothing opened
+        {1, 1, 0, 2, 2},                   // first room of a fresh install
+        {3, 5, 5, 5, 5},                   // an earlier room opens nothing
+        {8, 8, 8, 8, 8},                   // never beyond the eighth room
+        {7, 7, 7, 8, 8}, {1, 1, 5, 2, 5},  // after a restart: memory restarts at 1, the store keeps its higher value
+        {2, 5, 0, 5, 5},                   // the store catches up with memory even when nothing opened
     };
     for (const auto& c : cases) {
         TestGame g;

@@ -37,8 +37,8 @@ TEST(Monkey, AFailureIsCutDownToAShortListThatStillFails) {
     ASSERT_TRUE(r.failed) << "seed 3 never paused";
     EXPECT_EQ(r.what, "paused");
     EXPECT_EQ(monkey::replay(r.events, f, nullptr, pausedIsBroken), static_cast<long>(r.events.size()) - 1);
-    const monkey::Events shortest = monkey::minimise(
-        r.events, [&](const monkey::Events& e) { return monkey::replay(e, f, nullptr, pausedIsBroken) >= 0; });
+    const monkey::Events shortest =
+        monkey::minimise(r.events, [&](const monkey::Events& e) { return monkey::replay(e, f, nullptr, pausedIsBroken) >= 0; });
     // Far shorter than the soak, still failing, and every event of it needed: without any one it passes.
     EXPECT_LE(shortest.size(), 30u) << testing::PrintToString(shortest);
     EXPECT_LT(shortest.size() * 10, r.events.size());

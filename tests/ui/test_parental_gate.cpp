@@ -8,11 +8,11 @@
 #include "platform/Components.h"
 #include "platform/Device.h"
 #include "room/play/RoomScene.h"
+#include "state/GameData.h"
 #include "ui/EscapeButtonManager.h"
 #include "ui/MenuManager.h"
-#include "ui/Rate.h"
-#include "state/GameData.h"
 #include "ui/ParentalGate.h"
+#include "ui/Rate.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -231,7 +231,9 @@ TEST(ParentalGate, AfterAWrongAnswerTheKeypadRestsBeforeItTakesDigitsAgain) {
     EXPECT_TRUE(gate->asking());
     EXPECT_FALSE(shown(g, "Canvas/PopUps/PopUpCrossPromotion"));
     // The rest ends by itself while the gate is open; then a grown-up gets through.
-    ASSERT_GE(tr::test::secondsUntil(g, [&] { return g.comp<Button>("Key5")->interactable; }, 15), 0);
+    ASSERT_GE(tr::test::secondsUntil(
+                  g, [&] { return g.comp<Button>("Key5")->interactable; }, 15),
+              0);
     EXPECT_NEAR(g.world().time() - wrongAt, gate->wrongAnswerRestSeconds, 2 / 60.0);
     for (char c : std::to_string(gate->answer())) g.cmd(std::string("tap Key") + c);
     g.advance(0.5);
@@ -242,7 +244,8 @@ TEST(ParentalGate, ASceneWithoutAGateNeverLetsTheWayOutThrough) {
     TestGame g;
     g.cmd("load Splash");
     int passed = 0, refused = 0;
-    AskParentalGate(g.world(), [&] { ++passed; }, [&] { ++refused; });
+    AskParentalGate(
+        g.world(), [&] { ++passed; }, [&] { ++refused; });
     EXPECT_EQ(passed, 0);
     EXPECT_EQ(refused, 1);
 }

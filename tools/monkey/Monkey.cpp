@@ -195,7 +195,8 @@ std::string Session::check() {
             continue;
         }
         const int now = p.GetInt(key, 0);
-        if (now < *last) return std::string("stored ") + key + " went down from " + std::to_string(*last) + " to " + std::to_string(now);
+        if (now < *last)
+            return std::string("stored ") + key + " went down from " + std::to_string(*last) + " to " + std::to_string(now);
         *last = now;
     }
     if (p.saveCount() != saves_) {

@@ -129,8 +129,8 @@ int soak(unsigned seed, long events, int budget) {
     };
     const monkey::Events shortest = monkey::minimise(list, fails, budget);
     fs::remove(rp, ec);
-    std::printf("monkey: seed %u: the shortest list found that repeats it (%zu events; replay with tidyrooms --driver):\n",
-                seed, shortest.size());
+    std::printf("monkey: seed %u: the shortest list found that repeats it (%zu events; replay with tidyrooms --driver):\n", seed,
+                shortest.size());
     for (const auto& e : shortest) std::printf("  %s\n", e.c_str());
     return 1;
 }

@@ -57,9 +57,7 @@ bool openInNewTab(const std::string& url) {
     return tr_web_open_url(web.c_str()) != 0;
 }
 
-void step() {
-    hostFrame(*host->game, host->window.get(), static_cast<float>(kStep));
-}
+void step() { hostFrame(*host->game, host->window.get(), static_cast<float>(kStep)); }
 
 EM_BOOL onAnimationFrame(double nowMs, void*) {
     Host& h = *host;

@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -47,8 +47,8 @@ bool same(const std::optional<ClipRect>& a, const std::optional<ClipRect>& b) {
 bool same(const DrawItem& a, const DrawItem& b) {
     return a.kind == b.kind && a.cx == b.cx && a.cy == b.cy && a.w == b.w && a.h == b.h && a.rotDeg == b.rotDeg &&
            a.flipX == b.flipX && a.flipY == b.flipY && same(a.color, b.color) && a.fill == b.fill &&
-           a.fillMethod == b.fillMethod && a.preserveAspect == b.preserveAspect && same(a.clip, b.clip) &&
-           a.fontPx == b.fontPx && a.align == b.align && a.bold == b.bold && a.art == b.art && a.text == b.text;
+           a.fillMethod == b.fillMethod && a.preserveAspect == b.preserveAspect && same(a.clip, b.clip) && a.fontPx == b.fontPx &&
+           a.align == b.align && a.bold == b.bold && a.art == b.art && a.text == b.text;
 }
 bool sameFrame(const DrawList& a, const DrawList& b) {
     return a.width == b.width && a.height == b.height && same(a.viewport, b.viewport) && same(a.clear, b.clear);
@@ -96,8 +96,8 @@ public:
         ttf_ = true;
         if (offscreen_) {
             // No video subsystem at all: this must work on machines without a display.
-            surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, o.width), std::max(1, o.height), 32,
-                                                      SDL_PIXELFORMAT_ARGB8888);
+            surface_ =
+                SDL_CreateRGBSurfaceWithFormat(0, std::max(1, o.width), std::max(1, o.height), 32, SDL_PIXELFORMAT_ARGB8888);
             if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
             if (!renderer_) {
                 error = std::string("cannot create the offscreen renderer: ") + SDL_GetError();
@@ -112,8 +112,7 @@ public:
             }
             video_ = true;
             const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-            window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                       o.height, flags);
+            window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
             if (!window_) {
                 error = std::string("cannot open a window (") + SDL_GetError() + ")";
                 return false;
@@ -215,7 +214,8 @@ public:
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    pointer(out, e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerUp,
+                    pointer(out,
+                            e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::Kind::PointerDown : PlatformEvent::Kind::PointerUp,
                             static_cast<float>(e.button.x) * dpiScale(), static_cast<float>(e.button.y) * dpiScale());
                     break;
                 case SDL_MOUSEMOTION:
@@ -475,7 +475,6 @@ private:
         }
     }
 
-
     // ------------------------------------------------------------ the reusing frame path
     //
     // The last frame stays in frameTex_. A new list is compared with the one shown: items equal in both and
@@ -581,10 +580,16 @@ private:
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         if (fill < 1 && d.fillMethod == FillMethod::Horizontal) {
             x1 = x0 + w * fill;
-            if (d.flipX) u0 = 1 - fill; else u1 = fill;
+            if (d.flipX)
+                u0 = 1 - fill;
+            else
+                u1 = fill;
         } else if (fill < 1 && d.fillMethod == FillMethod::Vertical) {
             y0 = y1 - h * fill;
-            if (d.flipY) v1 = fill; else v0 = 1 - fill;
+            if (d.flipY)
+                v1 = fill;
+            else
+                v0 = 1 - fill;
         }
         p.src = {static_cast<int>(std::lround(u0 * t->w)), static_cast<int>(std::lround(v0 * t->h)),
                  std::max(1, static_cast<int>(std::lround((u1 - u0) * t->w))),
@@ -909,10 +914,16 @@ private:
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         if (fill < 1 && d.fillMethod == FillMethod::Horizontal) {
             x1 = x0 + w * fill;
-            if (d.flipX) u0 = 1 - fill; else u1 = fill;
+            if (d.flipX)
+                u0 = 1 - fill;
+            else
+                u1 = fill;
         } else if (fill < 1 && d.fillMethod == FillMethod::Vertical) {
             y0 = y1 - h * fill;
-            if (d.flipY) v1 = fill; else v0 = 1 - fill;
+            if (d.flipY)
+                v1 = fill;
+            else
+                v0 = 1 - fill;
         }
         const SDL_Rect src{static_cast<int>(std::lround(u0 * t->w)), static_cast<int>(std::lround(v0 * t->h)),
                            std::max(1, static_cast<int>(std::lround((u1 - u0) * t->w))),
@@ -966,7 +977,8 @@ private:
             return;
         }
         const Frame f(d.cx, d.cy, d.rotDeg);
-        const SDL_FPoint p[4] = {f.at(-d.w / 2, -d.h / 2), f.at(d.w / 2, -d.h / 2), f.at(d.w / 2, d.h / 2), f.at(-d.w / 2, d.h / 2)};
+        const SDL_FPoint p[4] = {f.at(-d.w / 2, -d.h / 2), f.at(d.w / 2, -d.h / 2), f.at(d.w / 2, d.h / 2),
+                                 f.at(-d.w / 2, d.h / 2)};
         SDL_Vertex v[4];
         for (int i = 0; i < 4; ++i) v[i] = {p[i], c, {0, 0}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};

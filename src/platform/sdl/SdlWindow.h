@@ -26,13 +26,13 @@ struct SdlOptions {
 
 // What the frame path did, for the driver's snapshot, benchmarks and tests.
 struct RenderFigures {
-    long presents = 0;        // frames handed to the window
-    long drawn = 0;           // of those, frames that drew anything
-    long skipped = 0;         // unchanged frames: nothing drawn, nothing shown
+    long presents = 0;  // frames handed to the window
+    long drawn = 0;     // of those, frames that drew anything
+    long skipped = 0;   // unchanged frames: nothing drawn, nothing shown
     long fullRedraws = 0;
     long partialRedraws = 0;
-    double lastDamage = 0;    // share of the window redrawn by the last drawn frame
-    long rasterised = 0;      // SVG, emoji and text rasterisations
+    double lastDamage = 0;  // share of the window redrawn by the last drawn frame
+    long rasterised = 0;    // SVG, emoji and text rasterisations
     long baked = 0, bakedHits = 0, bakedEvicted = 0;
     std::size_t bakedEntries = 0, bakedBytes = 0, bakedCap = 0;
     std::size_t artEntries = 0, artBytes = 0, textEntries = 0, textBytes = 0;

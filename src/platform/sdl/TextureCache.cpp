@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -39,8 +39,7 @@ bool endsWithNoCase(const std::string& s, const std::string& suffix) {
 }
 
 // Fonts ship with the game on phones; on the desktop the distribution's packages provide them.
-std::string findFont(const std::string& file, const std::vector<std::string>& systemDirs,
-                     std::string* looked = nullptr) {
+std::string findFont(const std::string& file, const std::vector<std::string>& systemDirs, std::string* looked = nullptr) {
     std::vector<std::string> dirs;
     if (const char* env = std::getenv("TIDYROOMS_FONTS"); env && *env) dirs.emplace_back(env);
     dirs.push_back(assetPath("fonts"));
@@ -138,7 +137,8 @@ std::string svgStrip(const std::string& text, float natW, float natH, float scal
     const double y0 = vby + r0 / static_cast<double>(scale) * unitsY;
     const double hUser = rows / static_cast<double>(scale);
     char head[320];
-    std::snprintf(head, sizeof head, " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"",
+    std::snprintf(head, sizeof head,
+                  " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"",
                   static_cast<double>(natW), hUser, static_cast<double>(vbx), y0, static_cast<double>(vbw), hUser * unitsY);
     return text.substr(0, start) + "<svg" + head + tag + text.substr(end);
 }
@@ -256,9 +256,7 @@ void TextureCache::turnedLayout(int w, int h, float deg, float pivotX, float piv
     box.h = static_cast<int>(std::ceil(y1)) + 2 - box.y;
 }
 
-float TextureCache::stepAngle(float deg) {
-    return static_cast<float>(std::lround(deg / kAngleStep)) * kAngleStep;
-}
+float TextureCache::stepAngle(float deg) { return static_cast<float>(std::lround(deg / kAngleStep)) * kAngleStep; }
 
 const Baked* TextureCache::baked(const Texture& raster, const SDL_Rect& src, int w, int h, float deg, bool flipX, bool flipY,
                                  float pivotX, float pivotY) {
@@ -268,16 +266,26 @@ const Baked* TextureCache::baked(const Texture& raster, const SDL_Rect& src, int
     if (angle < 0) angle += steps;
     const bool turned = angle != 0 || flipX || flipY;
     if (!turned) pivotX = pivotY = 0;
-    const BakeKey key{raster.serial, src.x, src.y, src.w, src.h, w, h, angle,
-                      static_cast<int>(std::lround(pivotX * 64)), static_cast<int>(std::lround(pivotY * 64)), flipX, flipY};
+    const BakeKey key{raster.serial,
+                      src.x,
+                      src.y,
+                      src.w,
+                      src.h,
+                      w,
+                      h,
+                      angle,
+                      static_cast<int>(std::lround(pivotX * 64)),
+                      static_cast<int>(std::lround(pivotY * 64)),
+                      flipX,
+                      flipY};
     if (auto it = baked_.find(key); it != baked_.end()) {
         it->second.lastFrame = frame_;
         bakedOrder_.splice(bakedOrder_.begin(), bakedOrder_, it->second.pos);
         ++bakedHits_;
         return &it->second.b;
     }
-    SDL_Surface* out = turned ? turnWithRenderer(raster, src, w, h, stepAngle(deg), flipX, flipY, pivotX, pivotY)
-                              : stretch(raster, src, w, h);
+    SDL_Surface* out =
+        turned ? turnWithRenderer(raster, src, w, h, stepAngle(deg), flipX, flipY, pivotX, pivotY) : stretch(raster, src, w, h);
     if (!out) return nullptr;
     BakeEntry e;
     if (turned) {
@@ -671,7 +679,8 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         bool ok = true;
         std::size_t end = ti;
         for (; end < tasks.size() && tasks[end].job == job; ++end) ok = ok && tasks[end].out != nullptr;
-        SDL_Surface* whole = ok ? SDL_CreateRGBSurfaceWithFormat(0, fullW[job], fullH[job], 32, tasks[ti].out->format->format) : nullptr;
+        SDL_Surface* whole =
+            ok ? SDL_CreateRGBSurfaceWithFormat(0, fullW[job], fullH[job], 32, tasks[ti].out->format->format) : nullptr;
         for (std::size_t k = ti; k < end; ++k) {
             if (whole) {
                 const SDL_Surface* band = tasks[k].out;

@@ -36,9 +36,9 @@ struct Baked {
 };
 
 struct CacheFigures {
-    long rasterised = 0;          // SVG, emoji and text rasterisations
-    long baked = 0;               // exact-size rasters made
-    long bakedHits = 0;           // exact-size rasters reused
+    long rasterised = 0;  // SVG, emoji and text rasterisations
+    long baked = 0;       // exact-size rasters made
+    long bakedHits = 0;   // exact-size rasters reused
     long bakedEvicted = 0;
     std::size_t bakedEntries = 0, bakedBytes = 0, bakedCap = 0;
     std::size_t artEntries = 0, artBytes = 0;
@@ -74,8 +74,8 @@ public:
 
     // The part `src` of a raster scaled to w x h, flipped, then turned `deg` counter-clockwise (rounded to
     // kAngleStep) about `pivot` (from the picture's top-left), exactly as a turned copy would draw it.
-    const Baked* baked(const Texture& raster, const SDL_Rect& src, int w, int h, float deg, bool flipX, bool flipY,
-                       float pivotX, float pivotY);
+    const Baked* baked(const Texture& raster, const SDL_Rect& src, int w, int h, float deg, bool flipX, bool flipY, float pivotX,
+                       float pivotY);
     static constexpr float kAngleStep = 0.25f;
     static float stepAngle(float deg);
     // The pixels a turned w x h picture covers, from its unturned top-left.
@@ -101,9 +101,9 @@ private:
     struct Source {
         bool failed = false;
         bool svg = false;
-        std::string bytes;        // SVG text
+        std::string bytes;         // SVG text
         float natW = 0, natH = 0;  // authored size
-        Texture fixed;            // emoji and bitmap art: one raster at its own size
+        Texture fixed;             // emoji and bitmap art: one raster at its own size
     };
     struct ArtEntry {
         Texture t;

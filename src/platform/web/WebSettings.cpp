@@ -34,9 +34,7 @@ std::string readFile(const std::string& path) {
 }
 }  // namespace
 
-WebSettings::WebSettings(std::string key) : key_(std::move(key)) {
-    path_ = "/settings/" + fileNameFor(key_) + ".json";
-}
+WebSettings::WebSettings(std::string key) : key_(std::move(key)) { path_ = "/settings/" + fileNameFor(key_) + ".json"; }
 
 void WebSettings::restore() {
     std::error_code ec;

@@ -11,7 +11,6 @@ namespace tr {
 
 class CleaningTool : public Component, public CleaningToolFields {
 public:
-
     ToolType toolType = ToolType::none;
     std::int32_t ToolNo = 0;
     Vec3 StartPosition;

@@ -14,7 +14,6 @@
 
 namespace tr {
 
-
 namespace {
 // Weight steps of the glides, as single-precision constants: ten and five steps reach 1.
 constexpr float kSnapStep = 0.099999994f;
@@ -65,7 +64,8 @@ void Item::OnPointer(PointerKind k, const PointerEvent& e) {
 // ---------------------------------------------------------------- taps
 
 void Item::OnTap() {
-    if (bTaskCompleted || RoomSceneFields::bPause || CleaningTool::activeToolNo > 0 || !MenuManagerFields::activeMenu.empty()) return;
+    if (bTaskCompleted || RoomSceneFields::bPause || CleaningTool::activeToolNo > 0 || !MenuManagerFields::activeMenu.empty())
+        return;
     if (tutorialRunning()) {
         // Only the tap the tutorial is showing.
         GameObject* f2 = TutorialFields::Instance ? TutorialFields::Instance->F2Start.get() : nullptr;
@@ -233,10 +233,13 @@ Routine Item::FadeOutSprite(float waitTime, float fadeTime) {
 
 void Item::OnBeginDrag(const PointerEvent& e) {
     if (bTaskCompleted || bMovingBack) return;
-    if (GameData::bOutOfTime || RoomSceneFields::bPause || CleaningTool::activeToolNo >= 1 || !MenuManagerFields::activeMenu.empty()) return;
+    if (GameData::bOutOfTime || RoomSceneFields::bPause || CleaningTool::activeToolNo >= 1 ||
+        !MenuManagerFields::activeMenu.empty())
+        return;
     if (tutorialRunning()) {
         GameObject* f3 = TutorialFields::Instance ? TutorialFields::Instance->F3Start.get() : nullptr;
-        if (!(TutorialFields::TutorialPhase == 7 && f3 && f3->childCount() == 1 && f3->child(0)->name() == gameObject().name())) return;
+        if (!(TutorialFields::TutorialPhase == 7 && f3 && f3->childCount() == 1 && f3->child(0)->name() == gameObject().name()))
+            return;
     }
     toolClick(world());
     if (itemActionType == ItemActionType::move || itemActionType == ItemActionType::moveAndChangeSprite ||

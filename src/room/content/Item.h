@@ -15,7 +15,6 @@ class Collider2D;
 
 class Item : public Component, public ItemFields {
 public:
-
     bool bTaskCompleted = false;
     ItemActionType itemActionType = ItemActionType::rotate;
     float startRotation = 0;
@@ -62,7 +61,6 @@ public:
     Routine CiscenjeJeUToku();
     Routine SnapToPosition();
     Routine MoveBack();
-
 
 private:
     void taskReport();

@@ -11,8 +11,8 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {

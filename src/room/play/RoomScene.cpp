@@ -13,15 +13,14 @@
 #include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
 #include "room/play/Tutorial.h"
-#include "ui/EscapeButtonManager.h"
-#include "ui/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
 
 namespace tr {
-
 
 namespace {
 SoundManager* sound(World& w) { return SoundManager::Instance(w); }
@@ -36,15 +35,27 @@ Animator* animatorOf(const ObjRef& r) {
 }  // namespace
 
 void RoomScene::configure(const nlohmann::json& f, SceneLoader& l) {
-    const std::pair<const char*, ObjRef*> refs[] = {
-        {"PopUpCrossPromotion", &PopUpCrossPromotion}, {"PopUpPause", &PopUpPause},
-        {"PopUpLevelCompleted", &PopUpLevelCompleted}, {"PopUpLevelFailed", &PopUpLevelFailed},
-        {"PopUpWatchVideoForTime", &PopUpWatchVideoForTime}, {"PopUpVideoNotAvailable", &PopUpVideoNotAvailable},
-        {"PopUpWIN", &PopUpWIN}, {"menuManager", &menuManagerObject}, {"BtnSoundIcon", &BtnSoundIcon},
-        {"BtnMenuBG", &BtnMenuBG}, {"animMoreOptionsMenu", &animMoreOptionsMenu}, {"BlockAll", &BlockAll},
-        {"HintBg", &HintBg}, {"LevelBg", &LevelBg}, {"animTasks", &animTasks}, {"txtAllTasks", &txtAllTasks},
-        {"txtCompletedTasks", &txtCompletedTasks}, {"txtHintsLeft", &txtHintsLeft}, {"imgHintsLeft", &imgHintsLeft},
-        {"btnHintsLeft", &btnHintsLeft}, {"psController", &psControllerObject}};
+    const std::pair<const char*, ObjRef*> refs[] = {{"PopUpCrossPromotion", &PopUpCrossPromotion},
+                                                    {"PopUpPause", &PopUpPause},
+                                                    {"PopUpLevelCompleted", &PopUpLevelCompleted},
+                                                    {"PopUpLevelFailed", &PopUpLevelFailed},
+                                                    {"PopUpWatchVideoForTime", &PopUpWatchVideoForTime},
+                                                    {"PopUpVideoNotAvailable", &PopUpVideoNotAvailable},
+                                                    {"PopUpWIN", &PopUpWIN},
+                                                    {"menuManager", &menuManagerObject},
+                                                    {"BtnSoundIcon", &BtnSoundIcon},
+                                                    {"BtnMenuBG", &BtnMenuBG},
+                                                    {"animMoreOptionsMenu", &animMoreOptionsMenu},
+                                                    {"BlockAll", &BlockAll},
+                                                    {"HintBg", &HintBg},
+                                                    {"LevelBg", &LevelBg},
+                                                    {"animTasks", &animTasks},
+                                                    {"txtAllTasks", &txtAllTasks},
+                                                    {"txtCompletedTasks", &txtCompletedTasks},
+                                                    {"txtHintsLeft", &txtHintsLeft},
+                                                    {"imgHintsLeft", &imgHintsLeft},
+                                                    {"btnHintsLeft", &btnHintsLeft},
+                                                    {"psController", &psControllerObject}};
     for (auto& [key, ref] : refs)
         if (f.contains(key)) l.refLater(f[key], ref);
     SoundOn = f.value("SoundOn", "");
@@ -147,8 +158,8 @@ void RoomScene::Start() {
     StartRoutine("WaitStart", WaitStart());
     GameData::SetNewLevel();
     setText(txtCompletedTasks, "0");
-    if (Image* badge = imageOf(imgHintsLeft); badge && GameData::HintsLeft >= 0 &&
-                                              GameData::HintsLeft < static_cast<int>(hintsLeft.size()))
+    if (Image* badge = imageOf(imgHintsLeft);
+        badge && GameData::HintsLeft >= 0 && GameData::HintsLeft < static_cast<int>(hintsLeft.size()))
         badge->sprite = hintsLeft[static_cast<std::size_t>(GameData::HintsLeft)];
 
     const std::string n = std::to_string(selectedRoom);
@@ -192,7 +203,8 @@ void RoomScene::Start() {
 
 Routine RoomScene::WaitStart() {
     co_await WaitSeconds(2.0);
-    if (!moreAppsOpen && !ParentalGateAsking(world())) bPause = false;  // an open more-games pop-up releases play itself when it closes
+    if (!moreAppsOpen && !ParentalGateAsking(world()))
+        bPause = false;  // an open more-games pop-up releases play itself when it closes
 }
 
 void RoomScene::CreateTools() {
@@ -237,7 +249,8 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
     }
     GameObject& obj = *made;
     const auto parts = splitList(r.START_POS_ANCHORS, true);
-    const std::string& startName = parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
+    const std::string& startName =
+        parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
     GameObject* start = world().Find(roomPath + startName);
     if (!start) Log::write("room " + n + ": no start anchor " + startName + " for " + key);
     obj.setParent(start);
@@ -280,12 +293,13 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
             }
         if (start) start->setPosition(start->position() + Vec3{0, 0, 0.1f});
     }
-    const bool hinted = r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
-                        ((r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::moveAndChangeSprite) &&
-                         !r.DESTROY_WITH_I_H);
+    const bool hinted =
+        r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
+        ((r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::moveAndChangeSprite) && !r.DESTROY_WITH_I_H);
     if (hinted) {
-        const std::string anchor =
-            r.ACTION == ItemActionType::rotate ? startName : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);
+        const std::string anchor = r.ACTION == ItemActionType::rotate
+                                       ? startName
+                                       : (item && item->EndPosition ? item->EndPosition->name() : r.END_POS_ANCHOR);
         createHint(key, r, anchor, endRot);
     }
     return true;
@@ -453,7 +467,9 @@ void RoomScene::ShowHint() {
             GameData::HintsLeft -= 1;
         else if (GameData::TutorialShown == 0 && Tutorial::TutorialPhase == 9)
             Tutorial::TutorialPhase = 10;
-        const auto picture = [&](int i) { return i >= 0 && i < static_cast<int>(hintsLeft.size()) ? hintsLeft[static_cast<std::size_t>(i)] : std::string(); };
+        const auto picture = [&](int i) {
+            return i >= 0 && i < static_cast<int>(hintsLeft.size()) ? hintsLeft[static_cast<std::size_t>(i)] : std::string();
+        };
         if (GameData::HintsLeft != 0) {
             Log::write("쇼힌트2");
             setText(txtHintsLeft, std::to_string(GameData::HintsLeft));

@@ -18,8 +18,8 @@ class ParticlesController;
 class RoomScene : public Component, public RoomSceneFields {
 public:
     // Set in the scene.
-    ObjRef PopUpCrossPromotion, PopUpPause, PopUpLevelCompleted, PopUpLevelFailed, PopUpWatchVideoForTime,
-        PopUpVideoNotAvailable, PopUpWIN;
+    ObjRef PopUpCrossPromotion, PopUpPause, PopUpLevelCompleted, PopUpLevelFailed, PopUpWatchVideoForTime, PopUpVideoNotAvailable,
+        PopUpWIN;
     ObjRef menuManagerObject;
     std::string SoundOn, SoundOff;
     ObjRef BtnSoundIcon, BtnMenuBG, animMoreOptionsMenu, BlockAll, HintBg, LevelBg, animTasks;
@@ -37,7 +37,8 @@ public:
     std::string menuWatchVideoName;
     float waitingTime = 0;
     bool moreAppsOpen = false;
-    std::int32_t builtRoom = 1;  // the room on screen, while selectedRoom may already name the next  // the more-games pop-up holds play until it is closed
+    std::int32_t builtRoom = 1;  // the room on screen, while selectedRoom may already name the next  // the more-games pop-up
+                                 // holds play until it is closed
 
     const char* typeName() const override { return "RoomScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;

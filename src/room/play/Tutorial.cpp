@@ -11,12 +11,10 @@
 
 namespace tr {
 
-
 void Tutorial::configure(const nlohmann::json& f, SceneLoader& l) {
-    const std::pair<const char*, ObjRef*> refs[] = {{"animPointer", &animPointer}, {"btnHints", &btnHints},
-                                                     {"F1Start", &F1Start},         {"F1End", &F1End},
-                                                     {"F2Start", &F2Start},         {"F3Start", &F3Start},
-                                                     {"F3End", &F3End},             {"F4Start", &F4Start}};
+    const std::pair<const char*, ObjRef*> refs[] = {
+        {"animPointer", &animPointer}, {"btnHints", &btnHints}, {"F1Start", &F1Start}, {"F1End", &F1End},
+        {"F2Start", &F2Start},         {"F3Start", &F3Start},   {"F3End", &F3End},     {"F4Start", &F4Start}};
     for (auto& [key, ref] : refs)
         if (f.contains(key)) l.refLater(f[key], ref);
 }

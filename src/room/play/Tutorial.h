@@ -12,7 +12,7 @@ class CleaningTool;
 class Tutorial : public TutorialFields {
 public:
     ObjRef animPointer, btnHints, F1Start, F1End, F3End, F4Start;  // F2Start, F3Start: in TutorialFields
-    ObjRef ct1Object;  // the duster being demonstrated
+    ObjRef ct1Object;                                              // the duster being demonstrated
     float lerpTime = 0, showAgainTime = 0;
     Vec3 movedPos;
 
@@ -24,7 +24,6 @@ public:
     // Removes the tutorial from the room: its overlay goes, its routines stop, the component is switched off.
     void DestroyTut();
     Routine TutorialProgress();
-
 
 private:
     // The tour's steps, each started by TutorialProgress for the phase it has reached.

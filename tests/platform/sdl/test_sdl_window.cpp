@@ -31,8 +31,10 @@ struct Pixel {
 };
 
 // Solid green square, and a right-pointing bar with a red tip to tell directions apart.
-const char* kSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#00ff00"/></svg>)";
-const char* kPointer = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="20"><rect width="100" height="20" fill="#0000ff"/><rect x="80" width="20" height="20" fill="#ff0000"/></svg>)";
+const char* kSquare =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#00ff00"/></svg>)";
+const char* kPointer =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="20"><rect width="100" height="20" fill="#0000ff"/><rect x="80" width="20" height="20" fill="#ff0000"/></svg>)";
 
 class SdlWindowTest : public ::testing::Test {
 protected:
@@ -248,8 +250,7 @@ TEST_F(SdlWindowTest, FillClipAndAspectShowTheRightPart) {
         d.clip = c.clip;
         l.items.push_back(d);
         shoot(l);
-        for (int q = 0; q < 4; ++q)
-            EXPECT_EQ(isGreen(px[q], py[q]), (c.shown & (1 << q)) != 0) << c.name << ", quarter " << q;
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(isGreen(px[q], py[q]), (c.shown & (1 << q)) != 0) << c.name << ", quarter " << q;
     }
 
     DrawList l = list();
@@ -320,7 +321,10 @@ TEST(SdlWindowOpen, ARealWindowWithoutADisplayIsRefusedWithAReason) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string error;
     auto w = createSdlWindow(SdlOptions{}, error);
-    if (old) setenv("SDL_VIDEODRIVER", saved.c_str(), 1); else unsetenv("SDL_VIDEODRIVER");
+    if (old)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(w, nullptr);
     EXPECT_FALSE(error.empty());
 }
@@ -386,11 +390,13 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
     std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1600" height="1000" viewBox="-40,20,800,500">)";
     for (int i = 0; i < 30; ++i)
         svg += "<circle cx=\"" + std::to_string(-30 + i * 27) + "\" cy=\"" + std::to_string(30 + (i * 53) % 480) + "\" r=\"" +
-               std::to_string(20 + i % 7 * 9) + "\" fill=\"#" + (i % 2 ? "ff7b6b" : "6ba8ff") + "\" stroke=\"#3b2a4d\" stroke-width=\"3\" opacity=\"0.8\"/>";
+               std::to_string(20 + i % 7 * 9) + "\" fill=\"#" + (i % 2 ? "ff7b6b" : "6ba8ff") +
+               "\" stroke=\"#3b2a4d\" stroke-width=\"3\" opacity=\"0.8\"/>";
     svg += "</svg>";
     std::ofstream(dir / "art" / "t" / "big.svg") << svg;
     // Sizes in millimetres: the bands cannot be cut, the picture is rasterised whole instead.
-    std::ofstream(dir / "art" / "t" / "mm.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200"><circle cx="150" cy="100" r="90" fill="#7fd9b0"/></svg>)";
+    std::ofstream(dir / "art" / "t" / "mm.svg")
+        << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="200mm" viewBox="0 0 300 200"><circle cx="150" cy="100" r="90" fill="#7fd9b0"/></svg>)";
     const std::string oldRoot = assetRoot();
     const std::string roomBg = oldRoot + "/art/rooms/room8/bg.svg";
     if (fs::exists(roomBg)) fs::copy_file(roomBg, dir / "art" / "t" / "room.svg");
@@ -419,8 +425,9 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
                     for (int x = 0; x < a->w; ++x) {
                         int d = 0;
                         for (int c = 0; c < 4; ++c)
-                            d = std::max(d, std::abs(int(static_cast<const Uint8*>(a->surf->pixels)[y * a->surf->pitch + x * 4 + c]) -
-                                                     int(static_cast<const Uint8*>(b->surf->pixels)[y * b->surf->pitch + x * 4 + c])));
+                            d = std::max(
+                                d, std::abs(int(static_cast<const Uint8*>(a->surf->pixels)[y * a->surf->pitch + x * 4 + c]) -
+                                            int(static_cast<const Uint8*>(b->surf->pixels)[y * b->surf->pitch + x * 4 + c])));
                         off += d > 8 ? 1 : 0;
                     }
                 // The rasteriser's own rounding moves a few edge pixels; a seam would be a whole row.

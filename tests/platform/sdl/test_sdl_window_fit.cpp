@@ -62,7 +62,7 @@ TEST(SdlWindowFit, APopUpsDimmingCoversTheBandsToo) {
     l.height = 180;
     l.viewport = {40, 0, 240, 180};  // bands of 40 pixels left and right
     l.clear = {1, 1, 1, 1};
-    l.items.push_back(rect(160, 90, 320, 180, {1, 1, 1, 1}));    // a background that runs past the area
+    l.items.push_back(rect(160, 90, 320, 180, {1, 1, 1, 1}));     // a background that runs past the area
     l.items.push_back(rect(160, 90, 240, 180, {0, 0, 0, 0.5f}));  // the pop-up's veil over the area
     window->present(l);
     EXPECT_NEAR(redAt(*window, 160, 90), 128, 3);

@@ -10,8 +10,8 @@
 #include "state/GameData.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::itemOf;
+using tr::test::TestGame;
 
 namespace {
 
@@ -113,7 +113,7 @@ TEST(CleaningTools, StrokeOnMatchingDirt) {
     EXPECT_TRUE(CleaningTool::bCleaning);
     EXPECT_TRUE(RoomScene::bTaskAnim);
     EXPECT_EQ(r.duster->child(0)->GetComponent<Animator>()->currentState(), "Clean");  // "tDusterClean"
-    r.g.advance(0.25);  // six weight steps of 0.02 s
+    r.g.advance(0.25);                                                                 // six weight steps of 0.02 s
     EXPECT_NEAR(r.duster->position().x, target.x, 1e-4);
     EXPECT_NEAR(r.duster->position().y, target.y, 1e-4);
     EXPECT_EQ(CleaningTool::activeToolNo, 1);

@@ -12,12 +12,12 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::itemOf;
+using tr::test::TestGame;
 
 namespace {
 
@@ -287,7 +287,8 @@ TEST(ItemDrag, RoomOneDrawerTakesItsFiveClothesThenFadesWithThem) {
     EXPECT_EQ(g.sounds(), std::vector<std::string>{"toolClick"});
     g.advance(1.1);
     EXPECT_EQ(GameData::CompletedTasks, 6);
-    for (const ObjRef& c : clothes) EXPECT_EQ(c->GetComponent<SpriteRenderer>()->color.a, drawer->GetComponent<SpriteRenderer>()->color.a);
+    for (const ObjRef& c : clothes)
+        EXPECT_EQ(c->GetComponent<SpriteRenderer>()->color.a, drawer->GetComponent<SpriteRenderer>()->color.a);
     g.advance(0.6);
     EXPECT_FALSE(ref);
     for (const ObjRef& c : clothes) EXPECT_FALSE(c);
@@ -392,7 +393,9 @@ TEST(ItemDrag, BinTakesWhatIsDroppedWithinHalfAUnit) {
                 steps.push_back(frame);
             }
             if (GameData::CompletedTasks == 1) reportedAt = frame;
-            if (frame == 5) { EXPECT_NE(receiverAt(g, g.screenOf(*apple), PointerKind::BeginDrag), apple) << "no new drag while it fades"; }
+            if (frame == 5) {
+                EXPECT_NE(receiverAt(g, g.screenOf(*apple), PointerKind::BeginDrag), apple) << "no new drag while it fades";
+            }
         }
         ASSERT_EQ(steps.size(), 4u);
         for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 3);

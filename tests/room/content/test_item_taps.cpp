@@ -11,12 +11,12 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::itemOf;
+using tr::test::TestGame;
 
 namespace {
 

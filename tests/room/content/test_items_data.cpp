@@ -63,8 +63,9 @@ const std::map<int, std::vector<Group>>& groups() {
     static const std::map<int, std::vector<Group>> g = {
         {2,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Stain*1", "Stain*2", "Dirt*1", "Dirt*2"}},
-          {A::move, {"HairCurlers", "HairBrushRound", "HairGel", "HairDryer", "HairBrushFlat", "Shorts", "Sweater", "Benkica",
-                     "Sock1", "Sock2", "Apple1", "Apple2", "ShampooPurple", "Sponge", "SoapBotle"}},
+          {A::move,
+           {"HairCurlers", "HairBrushRound", "HairGel", "HairDryer", "HairBrushFlat", "Shorts", "Sweater", "Benkica", "Sock1",
+            "Sock2", "Apple1", "Apple2", "ShampooPurple", "Sponge", "SoapBotle"}},
           {A::moveAndChangeSprite, {"Towel_A", "HeartBottle_A", "ToothBrush_A", "ToothPaste_A"}},
           {A::changeSprite, {"DoorWashingMachine_A"}},
           {A::eraseSprite, {"Door"}}}},
@@ -72,14 +73,15 @@ const std::map<int, std::vector<Group>>& groups() {
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Dirt*1", "Dirt*2", "Stain*1", "Stain*2", "Stain*3"}},
           {A::dispose, {"AppleBad*1", "AppleBad*2", "CrumpledPaper*1", "CrumpledPaper*2", "BrokenPlate", "BananaBad"}},
           {A::move, {"Cup", "Cactus*1", "Cactus*2", "Vinegar", "Bread"}},
-          {A::moveAndChangeSprite, {"Cup2_A", "Plate_A", "Salt_A", "Heart_A", "CuttingBoard_A", "Fork_A", "Spoon_A", "Knife_A",
-                                    "Glowe_A", "TeaTowel_A"}},
+          {A::moveAndChangeSprite,
+           {"Cup2_A", "Plate_A", "Salt_A", "Heart_A", "CuttingBoard_A", "Fork_A", "Spoon_A", "Knife_A", "Glowe_A", "TeaTowel_A"}},
           {A::changeSprite, {"Door_A", "BreadBoxLid_A"}}}},
         {4,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Stain*1", "Stain*2", "Dirt*1", "Dirt*2"}},
           {A::dispose, {"AppleBad*1", "AppleBad*2", "Paper", "CrumpledPaper1*1", "CrumpledPaper1*2", "BananaBad"}},
           {A::move, {"Cactus*1", "Cactus*2", "CandleBlue", "CandleWhite", "TeddyBear", "CoffeeCup*1", "CoffeeCup*2", "Kitty"}},
-          {A::moveAndChangeSprite, {"Blanket_A", "BookBlue_A", "BookPink_A", "Doily_A", "Flowers_A", "WheelScrew_A", "Cushion_A"}},
+          {A::moveAndChangeSprite,
+           {"Blanket_A", "BookBlue_A", "BookPink_A", "Doily_A", "Flowers_A", "WheelScrew_A", "Cushion_A"}},
           {A::changeSprite, {"Curtain_A"}},
           {A::rotate, {"Picture1", "Picture2", "Lamp1", "Lamp3", "Chandelier", "Crown", "VaseAndFlowers"}}}},
         {5,
@@ -93,14 +95,16 @@ const std::map<int, std::vector<Group>>& groups() {
         {6,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Cobweb*3", "Stain*1", "Stain*2", "Dirt*1", "Dirt*2"}},
           {A::dispose, {"Apple*1", "Apple*2", "Banana", "CrumpledPaper*1", "CrumpledPaper*2", "BrokenPlate"}},
-          {A::move, {"TeaPot", "LavaLamp", "FlowerPot1", "FlowerPot2", "Lego1", "Lego2", "Puppy", "Kitty", "TeddyBear", "TeaCup1",
-                     "TeaCup2", "LetterBricks", "Ball", "RubberDucky", "Airplane", "Car", "Elephant", "Octopuss"}},
+          {A::move,
+           {"TeaPot", "LavaLamp", "FlowerPot1", "FlowerPot2", "Lego1", "Lego2", "Puppy", "Kitty", "TeddyBear", "TeaCup1",
+            "TeaCup2", "LetterBricks", "Ball", "RubberDucky", "Airplane", "Car", "Elephant", "Octopuss"}},
           {A::moveAndChangeSprite, {"Book_A", "Book2_A"}},
           {A::changeSprite, {"ToyChestLid_A"}},
           {A::rotate, {"Poster", "MushrumShade", "O", "Note", "Painting"}}}},
         {7,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Cobweb*3", "Stain*1", "Stain*2", "Stain*3", "Dirt*1", "Dirt*2", "Dirt*3"}},
-          {A::dispose, {"BrokenPlate", "CrumpledPaper*1", "CrumpledPaper*2", "CrumpledPaper*3", "AppleBad*1", "AppleBad*2", "BananaBad"}},
+          {A::dispose,
+           {"BrokenPlate", "CrumpledPaper*1", "CrumpledPaper*2", "CrumpledPaper*3", "AppleBad*1", "AppleBad*2", "BananaBad"}},
           {A::move, {"Shoes1", "Shoe2", "Shoe3", "Shoe4", "Shoe5", "Shorts", "Sock1", "Sock2", "Sock3", "Sock4"}},
           {A::moveAndChangeSprite, {"Knob_A", "Vest_A", "Sweater_A", "Benka_A", "Jacket_A", "Shirt_A"}},
           {A::changeSprite, {"Stool_A", "Vase_A"}},
@@ -108,8 +112,9 @@ const std::map<int, std::vector<Group>>& groups() {
           {A::rotate, {"Picture1", "Picture2", "Picture3"}}}},
         {8,
          {{A::clean, {"Cobweb*1", "Cobweb*2", "Cobweb*3", "Stain*1", "Stain*2", "Stain*3", "Dirt*1", "Dirt*2", "Dirt*3"}},
-          {A::move, {"CandlePink", "CandleWhite", "Powder", "Perfume2", "HairBrushRound", "HairBrushFlat", "HairDryer", "HairCurlers",
-                     "HairStraightener", "Wig1", "Wig2", "Comb", "Bracelete", "Necklace", "Tiara"}},
+          {A::move,
+           {"CandlePink", "CandleWhite", "Powder", "Perfume2", "HairBrushRound", "HairBrushFlat", "HairDryer", "HairCurlers",
+            "HairStraightener", "Wig1", "Wig2", "Comb", "Bracelete", "Necklace", "Tiara"}},
           {A::moveAndChangeSprite, {"GreenBook_A", "PinkBook_A", "Shoe_A", "Brush_A", "Flower_A", "EyeShadow_A", "Brush2_A"}},
           {A::changeSprite, {"Door_A", "Perfume_A", "Poster_A"}},
           {A::eraseSprite, {"Drawer"}},
@@ -264,7 +269,9 @@ TEST(ItemsData, ActionGroupsOfRoomsTwoToEight) {
         }
         EXPECT_EQ(total, t.size()) << "room " << room << ": rows with an action outside the groups";
         for (const auto& [k, r] : t)
-            if (r.ACTION == A::clean) { EXPECT_EQ(r.TOOL, toolOfKey(k)) << "room " << room << " " << k; }
+            if (r.ACTION == A::clean) {
+                EXPECT_EQ(r.TOOL, toolOfKey(k)) << "room " << room << " " << k;
+            }
     }
     // Room 1 in the same form.
     const ItemTable& t1 = table(1);
@@ -282,19 +289,40 @@ TEST(ItemsData, HoldersAndTheItemsThatNameThem) {
         bool withHolder;
     };
     const Holder holders[] = {
-        {1, "Drawer", A::eraseSprite, "Benkica;Sweater;Sock2;Sock1;Shorts", {"Sweater", "Benkica", "Sock2", "Sock1", "Shorts"}, true},
-        {2, "Door", A::eraseSprite, "HairCurlers;HairBrushRound;HairGel;HairDryer;HairBrushFlat",
-         {"HairCurlers", "HairBrushRound", "HairGel", "HairDryer", "HairBrushFlat"}, true},
-        {2, "DoorWashingMachine_A", A::changeSprite, "Shorts;Sweater;Benkica;Sock1;Sock2",
-         {"Shorts", "Sweater", "Benkica", "Sock1", "Sock2"}, false},
+        {1,
+         "Drawer",
+         A::eraseSprite,
+         "Benkica;Sweater;Sock2;Sock1;Shorts",
+         {"Sweater", "Benkica", "Sock2", "Sock1", "Shorts"},
+         true},
+        {2,
+         "Door",
+         A::eraseSprite,
+         "HairCurlers;HairBrushRound;HairGel;HairDryer;HairBrushFlat",
+         {"HairCurlers", "HairBrushRound", "HairGel", "HairDryer", "HairBrushFlat"},
+         true},
+        {2,
+         "DoorWashingMachine_A",
+         A::changeSprite,
+         "Shorts;Sweater;Benkica;Sock1;Sock2",
+         {"Shorts", "Sweater", "Benkica", "Sock1", "Sock2"},
+         false},
         {3, "Door_A", A::changeSprite, "Cup;Cup2_B;Plate_B", {"Cup", "Cup2_A", "Plate_A"}, true},
         {3, "BreadBoxLid_A", A::changeSprite, "Bread", {"Bread"}, true},
-        {6, "ToyChestLid_A", A::changeSprite, "Ball;RubberDucky;Airplane;LetterBricks;Car;Elephant;Octopuss",
-         {"LetterBricks", "Ball", "RubberDucky", "Airplane", "Car", "Elephant", "Octopuss"}, true},
+        {6,
+         "ToyChestLid_A",
+         A::changeSprite,
+         "Ball;RubberDucky;Airplane;LetterBricks;Car;Elephant;Octopuss",
+         {"LetterBricks", "Ball", "RubberDucky", "Airplane", "Car", "Elephant", "Octopuss"},
+         true},
         {7, "Drawer", A::eraseSprite, "Shorts;Sock1;Sock2;Sock3;Sock4", {"Shorts", "Sock1", "Sock2", "Sock3", "Sock4"}, true},
         {8, "Drawer", A::eraseSprite, "Bracelete;Necklace;Tiara", {"Bracelete", "Necklace", "Tiara"}, true},
-        {8, "Door_A", A::changeSprite, "Comb;Wig2;Wig1;HairStraightener;HairCurlers;HairDryer;HairBrushFlat;HairBrushRound;Powder",
-         {"Powder", "HairBrushRound", "HairBrushFlat", "HairDryer", "HairCurlers", "HairStraightener", "Wig1", "Wig2", "Comb"}, true},
+        {8,
+         "Door_A",
+         A::changeSprite,
+         "Comb;Wig2;Wig1;HairStraightener;HairCurlers;HairDryer;HairBrushFlat;HairBrushRound;Powder",
+         {"Powder", "HairBrushRound", "HairBrushFlat", "HairDryer", "HairCurlers", "HairStraightener", "Wig1", "Wig2", "Comb"},
+         true},
     };
     std::map<int, std::set<std::string>> holderKeys;
     for (const Holder& h : holders) {
@@ -322,9 +350,15 @@ TEST(ItemsData, HoldersAndTheItemsThatNameThem) {
     // No other row is a holder or names one.
     for (int n = 1; n <= 8; ++n)
         for (const auto& [k, r] : table(n)) {
-            if (!r.ITEMS_LIST.empty()) { EXPECT_TRUE(holderKeys[n].count(k)) << "room " << n << " " << k; }
-            if (!r.ITEM_HOLDER.empty()) { EXPECT_TRUE(holderKeys[n].count(r.ITEM_HOLDER)) << "room " << n << " " << k; }
-            if (r.ITEM_HOLDER.empty()) { EXPECT_FALSE(r.DESTROY_WITH_I_H) << "room " << n << " " << k; }
+            if (!r.ITEMS_LIST.empty()) {
+                EXPECT_TRUE(holderKeys[n].count(k)) << "room " << n << " " << k;
+            }
+            if (!r.ITEM_HOLDER.empty()) {
+                EXPECT_TRUE(holderKeys[n].count(r.ITEM_HOLDER)) << "room " << n << " " << k;
+            }
+            if (r.ITEM_HOLDER.empty()) {
+                EXPECT_FALSE(r.DESTROY_WITH_I_H) << "room " << n << " " << k;
+            }
         }
 }
 
@@ -337,12 +371,18 @@ TEST(ItemsData, AlternativeEndAnchorsComeInPairs) {
         const char* prefab2;
     };
     const Alt alts[] = {
-        {3, "Cactus*1", "E2", "E3", "Cactus"},          {3, "Cactus*2", "E3", "E2", "Cactus"},
-        {4, "Cactus*1", "E9", "E10", "Cactus"},         {4, "Cactus*2", "E10", "E9", "Cactus"},
-        {4, "CoffeeCup*1", "E14", "E15", "CoffeeCup"},  {4, "CoffeeCup*2", "E15", "E14", "CoffeeCup"},
-        {6, "FlowerPot1", "E3", "E4", "FlowerPot2"},    {6, "FlowerPot2", "E4", "E3", "FlowerPot1"},
-        {6, "Lego1", "E5", "E6", "Lego2"},              {6, "Lego2", "E6", "E5", "Lego1"},
-        {6, "TeaCup1", "E11", "E12", "TeaCup2"},        {6, "TeaCup2", "E12", "E11", "TeaCup1"},
+        {3, "Cactus*1", "E2", "E3", "Cactus"},
+        {3, "Cactus*2", "E3", "E2", "Cactus"},
+        {4, "Cactus*1", "E9", "E10", "Cactus"},
+        {4, "Cactus*2", "E10", "E9", "Cactus"},
+        {4, "CoffeeCup*1", "E14", "E15", "CoffeeCup"},
+        {4, "CoffeeCup*2", "E15", "E14", "CoffeeCup"},
+        {6, "FlowerPot1", "E3", "E4", "FlowerPot2"},
+        {6, "FlowerPot2", "E4", "E3", "FlowerPot1"},
+        {6, "Lego1", "E5", "E6", "Lego2"},
+        {6, "Lego2", "E6", "E5", "Lego1"},
+        {6, "TeaCup1", "E11", "E12", "TeaCup2"},
+        {6, "TeaCup2", "E12", "E11", "TeaCup1"},
     };
     std::set<std::pair<int, std::string>> listed;
     for (const Alt& a : alts) {
@@ -357,7 +397,9 @@ TEST(ItemsData, AlternativeEndAnchorsComeInPairs) {
     }
     for (int n = 1; n <= 8; ++n)
         for (const auto& [k, r] : table(n))
-            if (!r.END_POS_ANCHOR2.empty() || !r.PREFAB2.empty()) { EXPECT_TRUE(listed.count({n, k})) << "room " << n << " " << k; }
+            if (!r.END_POS_ANCHOR2.empty() || !r.PREFAB2.empty()) {
+                EXPECT_TRUE(listed.count({n, k})) << "room " << n << " " << k;
+            }
 }
 
 TEST(ItemsData, FixedRowsOfRoomsTwoToEight) {
@@ -378,7 +420,8 @@ TEST(ItemsData, FixedRowsOfRoomsTwoToEight) {
         const char* prefab2;
     };
     const Row rows[] = {
-        {2, "DoorWashingMachine_A", A::changeSprite, "A34", 40, 40, 0, 90, 1, "E11", "", false, "Shorts;Sweater;Benkica;Sock1;Sock2", "", ""},
+        {2, "DoorWashingMachine_A", A::changeSprite, "A34", 40, 40, 0, 90, 1, "E11", "", false,
+         "Shorts;Sweater;Benkica;Sock1;Sock2", "", ""},
         {2, "Shorts", A::move, "A11", 36, 36, 0, -999, 0.701f, "E1", "DoorWashingMachine_A", false, "", "", ""},
         {2, "HairCurlers", A::move, "A22;A36", 36, 36, 0, -999, 0.001f, "E12", "Door", true, "", "", ""},
         {3, "AppleBad*1", A::dispose, "A7", 42, 42, 0, -999, 1, "", "", false, "", "", ""},
@@ -438,7 +481,9 @@ TEST(ItemsData, EveryRowFollowsTheRoomPatterns) {
                     EXPECT_TRUE(r.SCALE.y >= 21 && r.SCALE.y <= 55) << r.SCALE.y;
                 }
                 EXPECT_TRUE(r.START_ROT >= -90 && r.START_ROT <= 148) << r.START_ROT;
-                if (r.END_SCALE_FACTOR != 1.0f) { EXPECT_TRUE(!r.ITEM_HOLDER.empty() || books.count({n, k})) << r.END_SCALE_FACTOR; }
+                if (r.END_SCALE_FACTOR != 1.0f) {
+                    EXPECT_TRUE(!r.ITEM_HOLDER.empty() || books.count({n, k})) << r.END_SCALE_FACTOR;
+                }
             }
         }
 }
@@ -509,7 +554,9 @@ TEST(ItemsData, TemplatesAndArtExist) {
             collectArt(j, art);
             EXPECT_FALSE(art.empty());
             for (const std::string& a : art)
-                if (a.rfind("emoji:", 0) != 0) { EXPECT_TRUE(std::filesystem::exists(assetPath("art/" + a))) << a; }
+                if (a.rfind("emoji:", 0) != 0) {
+                    EXPECT_TRUE(std::filesystem::exists(assetPath("art/" + a))) << a;
+                }
         }
     }
 }
@@ -517,8 +564,7 @@ TEST(ItemsData, TemplatesAndArtExist) {
 TEST(ItemsData, RoomToolsAreTheSameThreeEverywhere) {
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(CleaningTool::ReturnRoomTools(n), (std::array<T, 3>{T::duster, T::brush, T::sponge})) << n;
-    for (int n : {0, 9, -3})
-        EXPECT_EQ(CleaningTool::ReturnRoomTools(n), (std::array<T, 3>{T::none, T::none, T::none})) << n;
+    for (int n : {0, 9, -3}) EXPECT_EQ(CleaningTool::ReturnRoomTools(n), (std::array<T, 3>{T::none, T::none, T::none})) << n;
 }
 
 TEST(ItemsData, FreshItemDefaults) {
@@ -527,7 +573,9 @@ TEST(ItemsData, FreshItemDefaults) {
     EXPECT_EQ(it.endScaleFactor, 1.0f);
     EXPECT_EQ(it.itemActionType, A::rotate);
     EXPECT_FALSE(it.bTaskCompleted || it.bDrag || it.bMovingBack || it.bRotated || it.destroyWithItemHolder);
-    EXPECT_EQ(it.itemHolder + it.DepnedentItemsList + it.ContainingItemsList + it.alternativePrefabsName + it.selectedAltPrefabName, "");
+    EXPECT_EQ(
+        it.itemHolder + it.DepnedentItemsList + it.ContainingItemsList + it.alternativePrefabsName + it.selectedAltPrefabName,
+        "");
     EXPECT_TRUE(it.alternativeEndPositions.empty());
     EXPECT_FALSE(it.EndPosition);
     EXPECT_EQ(it.x, 0.0f);

@@ -20,7 +20,8 @@ bool shown(TestGame& g, const std::string& path) {
 }
 int confettiInTheAir(TestGame& g) {
     int n = 0;
-    for (const auto& ch : g.find("Confetti")->children()) n += static_cast<int>(ch->GetComponent<ParticleSystem>()->particles().size());
+    for (const auto& ch : g.find("Confetti")->children())
+        n += static_cast<int>(ch->GetComponent<ParticleSystem>()->particles().size());
     return n;
 }
 AudioSource* source(TestGame& g, const std::string& child) { return g.comp<AudioSource>("SoundManager/" + child); }

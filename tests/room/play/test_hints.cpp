@@ -3,12 +3,12 @@
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "room/play/RoomScene.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::secondsUntil;
+using tr::test::TestGame;
 
 namespace {
 
@@ -246,7 +246,9 @@ TEST(Hints, VideoFromTheGamesOwnServiceRefillsTheHints) {
     for (int i = 0; i < 3; ++i) useHint(g);
     g.cmd(std::string("tap ") + kBtnHint);
     EXPECT_EQ(GameData::HintsLeft, 0);
-    ASSERT_GE(secondsUntil(g, [] { return GameData::HintsLeft == 3; }, 15), 0);
+    ASSERT_GE(secondsUntil(
+                  g, [] { return GameData::HintsLeft == 3; }, 15),
+              0);
     EXPECT_EQ(buttonImage(g).sprite, room(g).imgHintsLeftOn);
     EXPECT_TRUE(badge(g).enabled());
     g.advance(2);
@@ -275,7 +277,9 @@ TEST(Hints, FailedVideoHoldsTheRoomShowsTheMessageAndLetsGo) {
     EXPECT_EQ(room(g).menuWatchVideoName, "");
     EXPECT_TRUE(shown(g, kMessage));
     EXPECT_EQ(MenuManager::activeMenu, "PopUpMessage");
-    auto text = [&](const std::string& p) { return g.world().FindAnywhere(std::string(kMessage) + p)->GetComponent<Text>()->text; };
+    auto text = [&](const std::string& p) {
+        return g.world().FindAnywhere(std::string(kMessage) + p)->GetComponent<Text>()->text;
+    };
     EXPECT_EQ(text("/AnimationHolder/Body/ContentHolder/TextBG/TextMessage"), "Video not available at the moment");
     EXPECT_EQ(text("/AnimationHolder/Body/HeaderHolder/TextHeader"), "");
     EXPECT_EQ(GameData::HintsLeft, 0);

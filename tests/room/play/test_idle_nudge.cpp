@@ -12,8 +12,8 @@
 #include "state/GameData.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::secondsUntil;
+using tr::test::TestGame;
 
 namespace {
 
@@ -26,7 +26,8 @@ void touch(TestGame& g) { g.cmd("tap Canvas/TopBar/Clock"); }  // a touch on not
 TEST(IdleNudge, TenSecondsWithoutATouchPulseTheGlowOnceOnSomethingToDo) {
     TestGame g;
     g.room(3);  // play has run for 0.1 s
-    const double first = secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 30);
+    const double first = secondsUntil(
+        g, [&] { return glowOn(g) != nullptr; }, 30);
     EXPECT_NEAR(first, 9.9, 2 / 60.0);
     GameObject* item = glowOn(g);
     ASSERT_NE(item, nullptr);
@@ -36,9 +37,11 @@ TEST(IdleNudge, TenSecondsWithoutATouchPulseTheGlowOnceOnSomethingToDo) {
     g.frames(1);
     EXPECT_EQ(g.find("GlowCanvas/GLOW")->position().x, item->position().x);
     // One beat, then the glow goes out and the wait starts again.
-    const double lit = secondsUntil(g, [&] { return glowOn(g) == nullptr; }, 5);
+    const double lit = secondsUntil(
+        g, [&] { return glowOn(g) == nullptr; }, 5);
     EXPECT_NEAR(lit, 0.9, 2 / 60.0);
-    const double second = secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 30);
+    const double second = secondsUntil(
+        g, [&] { return glowOn(g) != nullptr; }, 30);
     EXPECT_NEAR(second, 10.0, 2 / 60.0);
     EXPECT_NE(glowOn(g), item);  // another thing the next time
 }
@@ -48,7 +51,8 @@ TEST(IdleNudge, ATouchStartsTheWaitAgain) {
     g.room(2);
     g.advance(7);
     touch(g);
-    const double after = secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 30);
+    const double after = secondsUntil(
+        g, [&] { return glowOn(g) != nullptr; }, 30);
     EXPECT_NEAR(after, 10.0, 2 / 60.0);
 }
 
@@ -91,7 +95,9 @@ TEST(IdleNudge, NeverWhilePlayIsHeld) {
         SCOPED_TRACE(c.name);
         TestGame g;
         c.hold(g);
-        EXPECT_LT(secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 25), 0);
+        EXPECT_LT(secondsUntil(
+                      g, [&] { return glowOn(g) != nullptr; }, 25),
+                  0);
     }
 }
 
@@ -102,7 +108,8 @@ TEST(IdleNudge, AHintShowingCountsAsATouch) {
     g.find("Main Camera")->SendMessage("ShowHint");
     g.advance(1);
     ASSERT_TRUE(g.comp<RoomScene>("Main Camera")->bHintActivated);
-    const double after = secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 30);
+    const double after = secondsUntil(
+        g, [&] { return glowOn(g) != nullptr; }, 30);
     // Not before the hint has gone (about 2.5 s after it was asked for) and ten quiet seconds after that.
     EXPECT_GT(after, 11.0);
     EXPECT_LT(after, 12.0);
@@ -111,7 +118,8 @@ TEST(IdleNudge, AHintShowingCountsAsATouch) {
 TEST(IdleNudge, ThingHeldKeepsItsGlow) {
     TestGame g;
     g.room(3);
-    secondsUntil(g, [&] { return glowOn(g) != nullptr; }, 30);
+    secondsUntil(
+        g, [&] { return glowOn(g) != nullptr; }, 30);
     GameObject* item = glowOn(g);
     ASSERT_NE(item, nullptr);
     // Take hold of the nudged thing and keep holding past the end of the pulse.

@@ -10,8 +10,8 @@
 #include "room/content/ParticlesController.h"
 #include "room/play/GameTimer.h"
 #include "room/play/RoomScene.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -19,7 +19,6 @@ using tr::test::TestGame;
 namespace {
 
 // Stands in for the advertising service: counts the interstitial requests it receives.
-
 
 const char* kCounter = "Canvas/TopBar/TaskCounter";
 

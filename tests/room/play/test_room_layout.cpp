@@ -15,7 +15,8 @@ namespace {
 std::string describe(const Finding& f) {
     std::string seeds;
     for (unsigned s : f.seeds) seeds += (seeds.empty() ? "" : ",") + std::to_string(s);
-    return "room " + std::to_string(f.room) + " " + f.key + " on " + f.anchor + ": " + f.rule + ": " + f.detail + " (seeds " + seeds + ")";
+    return "room " + std::to_string(f.room) + " " + f.key + " on " + f.anchor + ": " + f.rule + ": " + f.detail + " (seeds " +
+           seeds + ")";
 }
 
 GameObject* anchorOf(TestGame& g, int room, const std::string& name) {
@@ -53,12 +54,15 @@ TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
         };
     };
     const Case cases[] = {
-        {"candle under the pause button", moveItem("Candle", [](TestGame& g) {
-             GameObject* b = g.find("Canvas/TopBar/BtnPause");
-             return b->position();
-         }),
+        {"candle under the pause button",
+         moveItem("Candle",
+                  [](TestGame& g) {
+                      GameObject* b = g.find("Canvas/TopBar/BtnPause");
+                      return b->position();
+                  }),
          "Candle", "under-ui"},
-        {"dirt under the bin", moveItem("Dirt*2", [](TestGame& g) { return g.find("Canvas/Bin")->position(); }), "Dirt*2", "under-ui"},
+        {"dirt under the bin", moveItem("Dirt*2", [](TestGame& g) { return g.find("Canvas/Bin")->position(); }), "Dirt*2",
+         "under-ui"},
         {"candle behind a sock", moveItem("Candle", [](TestGame& g) { return itemOf(g, 1, "Sock1")->position(); }), "Candle",
          "touch-share"},
         {"stain under the drawer", moveItem("Stain*2", [](TestGame& g) { return itemOf(g, 1, "Drawer")->position(); }), "Stain*2",
@@ -70,7 +74,8 @@ TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
          },
          "Candle", "grab-size"},
         {"the candle's place on a picture",
-         [](TestGame& g) { anchorOf(g, 1, "E8")->setPosition(itemOf(g, 1, "Picture2")->position()); }, "Picture2", "placed-hides"},
+         [](TestGame& g) { anchorOf(g, 1, "E8")->setPosition(itemOf(g, 1, "Picture2")->position()); }, "Picture2",
+         "placed-hides"},
     };
     for (const Case& c : cases) {
         RoomRules r(1);
@@ -108,7 +113,8 @@ TEST(RoomLayoutReport, WritesEveryRoomsFindingsWhenAsked) {
         r.checkAllSeeds();
         const auto fs = r.findings();
         out << "## Room " << room << "\n\n"
-            << r.seedsRun() << " seeds; " << (fs.empty() ? "all rules hold." : std::to_string(fs.size()) + " findings.") << "\n\n";
+            << r.seedsRun() << " seeds; " << (fs.empty() ? "all rules hold." : std::to_string(fs.size()) + " findings.")
+            << "\n\n";
         if (!r.unbuilt().empty()) {
             out << "Start anchors never drawn:";
             for (const auto& u : r.unbuilt()) out << " " << u;

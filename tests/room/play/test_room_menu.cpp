@@ -6,14 +6,14 @@
 #include "platform/Components.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/EscapeButtonManager.h"
-#include "ui/MenuManager.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
+#include "ui/EscapeButtonManager.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::secondsUntil;
+using tr::test::TestGame;
 
 namespace {
 

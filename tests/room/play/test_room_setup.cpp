@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -155,7 +155,8 @@ TEST(RoomSetup, AMissingTemplateLosesOneTaskNotTheRoom) {
         g.frames(1);
         EXPECT_EQ(GameData::TotalTasks, 23);
         int mentions = 0;
-        for (const std::string& line : g.log()) mentions += line.find("Candle") != std::string::npos && line.find("Items/Room1/Candle") != std::string::npos;
+        for (const std::string& line : g.log())
+            mentions += line.find("Candle") != std::string::npos && line.find("Items/Room1/Candle") != std::string::npos;
         EXPECT_EQ(mentions, 1);
         EXPECT_EQ(g.find("Candle"), nullptr);
         EXPECT_NE(g.find("Rocket"), nullptr);  // the rest of the room is there

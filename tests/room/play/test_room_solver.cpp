@@ -4,8 +4,8 @@
 
 #include "room/RoomPlayer.h"
 #include "room/play/RoomScene.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using namespace tr::test;

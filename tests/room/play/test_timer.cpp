@@ -5,8 +5,8 @@
 #include "room/content/Item.h"
 #include "room/play/GameTimer.h"
 #include "room/play/RoomScene.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
 using tr::test::TestGame;
@@ -23,9 +23,7 @@ bool shown(TestGame& g, const std::string& popUp) {
     return o && o->activeInHierarchy();
 }
 
-AudioSource* countdown(TestGame& g) {
-    return SoundManager::Instance(g.world())->timeCountdown->GetComponent<AudioSource>();
-}
+AudioSource* countdown(TestGame& g) { return SoundManager::Instance(g.world())->timeCountdown->GetComponent<AudioSource>(); }
 
 // Runs frames up to and including the next tick of the room timer (ticks are 60 frames apart).
 void toNextTick(TestGame& g) {

@@ -7,12 +7,12 @@
 #include "room/content/CleaningTool.h"
 #include "room/play/RoomScene.h"
 #include "room/play/Tutorial.h"
-#include "ui/MenuManager.h"
 #include "state/GameData.h"
+#include "ui/MenuManager.h"
 
 using namespace tr;
-using tr::test::TestGame;
 using tr::test::secondsUntil;
+using tr::test::TestGame;
 
 namespace {
 
@@ -31,7 +31,8 @@ bool shown(TestGame& g, const std::string& popUp) {
 }
 
 double untilPhase(TestGame& g, int p, double limit = 20) {
-    return secondsUntil(g, [p] { return phase() == p; }, limit);
+    return secondsUntil(
+        g, [p] { return phase() == p; }, limit);
 }
 // Timed steps end in the first frame that reaches them: never early, at most a frame late per wait.
 void expectAbout(double measured, double expected, int waits = 1) {
