@@ -63,6 +63,34 @@ bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 long area(const SDL_Rect& r) { return empty(r) ? 0 : static_cast<long>(r.w) * r.h; }
 
 // Pixels a turned w x h box about (cx, cy) may touch, with a margin for filtering.
+// A filled image's shown part: the rectangle in the item's own frame (centred on it) and the matching part
+// of the texture. Cropping happens after the flip, so the share kept is the one on screen.
+struct FillCrop {
+    float x0, y0, x1, y1;
+    SDL_Rect src;
+};
+FillCrop fillCrop(const DrawItem& d, float w, float h, float fill, const Texture& t) {
+    float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (fill < 1 && d.fillMethod == FillMethod::Horizontal) {
+        x1 = x0 + w * fill;
+        if (d.flipX)
+            u0 = 1 - fill;
+        else
+            u1 = fill;
+    } else if (fill < 1 && d.fillMethod == FillMethod::Vertical) {
+        y0 = y1 - h * fill;
+        if (d.flipY)
+            v1 = fill;
+        else
+            v0 = 1 - fill;
+    }
+    const SDL_Rect src{static_cast<int>(std::lround(u0 * t.w)), static_cast<int>(std::lround(v0 * t.h)),
+                       std::max(1, static_cast<int>(std::lround((u1 - u0) * t.w))),
+                       std::max(1, static_cast<int>(std::lround((v1 - v0) * t.h)))};
+    return {x0, y0, x1, y1, src};
+}
+
 SDL_Rect turnedBox(float cx, float cy, float w, float h, float deg) {
     const float r = deg * kPi / 180.0f;
     const float c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
@@ -576,24 +604,9 @@ private:
             p.box = turnedBox(d.cx, d.cy, w, h, d.rotDeg);
             return;
         }
-        float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;
-        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        if (fill < 1 && d.fillMethod == FillMethod::Horizontal) {
-            x1 = x0 + w * fill;
-            if (d.flipX)
-                u0 = 1 - fill;
-            else
-                u1 = fill;
-        } else if (fill < 1 && d.fillMethod == FillMethod::Vertical) {
-            y0 = y1 - h * fill;
-            if (d.flipY)
-                v1 = fill;
-            else
-                v0 = 1 - fill;
-        }
-        p.src = {static_cast<int>(std::lround(u0 * t->w)), static_cast<int>(std::lround(v0 * t->h)),
-                 std::max(1, static_cast<int>(std::lround((u1 - u0) * t->w))),
-                 std::max(1, static_cast<int>(std::lround((v1 - v0) * t->h)))};
+        const FillCrop f = fillCrop(d, w, h, fill, *t);
+        const float x0 = f.x0, y0 = f.y0, x1 = f.x1, y1 = f.y1;
+        p.src = f.src;
         const SDL_Rect r = truncRect(d.cx + x0, d.cy + y0, x1 - x0, y1 - y0);
         if (r.w <= 0 || r.h <= 0) return;
         p.x = r.x;
@@ -910,24 +923,9 @@ private:
         SDL_SetTextureBlendMode(t->tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         // Cropping happens in the item's own frame after the flip: the shown share is the one that would be
         // on screen there if the whole image were drawn.
-        float x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2;
-        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-        if (fill < 1 && d.fillMethod == FillMethod::Horizontal) {
-            x1 = x0 + w * fill;
-            if (d.flipX)
-                u0 = 1 - fill;
-            else
-                u1 = fill;
-        } else if (fill < 1 && d.fillMethod == FillMethod::Vertical) {
-            y0 = y1 - h * fill;
-            if (d.flipY)
-                v1 = fill;
-            else
-                v0 = 1 - fill;
-        }
-        const SDL_Rect src{static_cast<int>(std::lround(u0 * t->w)), static_cast<int>(std::lround(v0 * t->h)),
-                           std::max(1, static_cast<int>(std::lround((u1 - u0) * t->w))),
-                           std::max(1, static_cast<int>(std::lround((v1 - v0) * t->h)))};
+        const FillCrop f = fillCrop(d, w, h, fill, *t);
+        const float x0 = f.x0, y0 = f.y0, x1 = f.x1, y1 = f.y1;
+        const SDL_Rect src = f.src;
         const SDL_FRect dst{d.cx + x0, d.cy + y0, x1 - x0, y1 - y0};
         copy(*t, src, dst, d.rotDeg, SDL_FPoint{-x0, -y0}, flip);
     }
