@@ -249,12 +249,7 @@ void GameObject::SetActive(bool on) {
     const bool wasActive = activeInHierarchy();
     setActiveFlag(on);
     if (!wasActive && activeInHierarchy()) {
-        std::vector<Component*> wake;
-        collectAwake(wake);
-        for (auto* c : wake) {
-            c->awoken_ = true;
-            c->Awake();
-        }
+        wakeSubtree();
     } else if (wasActive && !on) {
         onDeactivated();
     }
@@ -264,6 +259,16 @@ void GameObject::onDeactivated() {
     // Deactivating an object ends the routines of its components (and of everything under it).
     for (auto& c : components_) c->StopAllRoutines();
     for (auto& ch : children_) ch->onDeactivated();
+}
+
+// Wakes every component below that has not woken yet; collected first, since an Awake may change the tree.
+void GameObject::wakeSubtree() {
+    std::vector<Component*> wake;
+    collectAwake(wake);
+    for (auto* c : wake) {
+        c->awoken_ = true;
+        c->Awake();
+    }
 }
 
 void GameObject::collectAwake(std::vector<Component*>& out) {
@@ -333,12 +338,7 @@ void GameObject::setParent(GameObject* p, bool keepWorldPosition) {
     }
     // Moved out of an inactive part of the tree: what never woke wakes now, as when switched on.
     if (!wasActive && activeInHierarchy()) {
-        std::vector<Component*> wake;
-        collectAwake(wake);
-        for (auto* c : wake) {
-            c->awoken_ = true;
-            c->Awake();
-        }
+        wakeSubtree();
     }
 }
 

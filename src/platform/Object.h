@@ -295,6 +295,7 @@ private:
     friend class World;
     friend class SceneLoader;
     void collectAwake(std::vector<Component*>& out);
+    void wakeSubtree();
     // A component added from code on an active object wakes at once; scene data wakes in SceneLoader::finish.
     void wakeAdded(Component& c);
     void markDestroyed();
