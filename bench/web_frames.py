@@ -3,13 +3,20 @@
 program, and the game's frame work in room 8 mid-play, measured in the page with performance.now()
 around each frame (the game's step plus drawing the canvas).
 
-Usage: bench/web_frames.py [BUILD_WEB_DIR] [--loads N] [--frames N]   (build first: scripts/web)
+A tablet as well (--tablet): 1180x820 CSS pixels at devicePixelRatio 2 with touch, the CPU slowed by the
+DevTools throttling rate; room 8 in the page's own loop while a finger drags the duster over dirt, then
+still. Frames a second, main-thread time a frame and canvas draw calls a frame, for the kept-frame path
+and for every frame drawn whole (?plain=1), side by side in one run.
+
+Usage: bench/web_frames.py [BUILD_WEB_DIR] [--loads N] [--frames N] [--tablet] [--only-tablet]
+                           [--throttles 1,4,6] [--seconds S]   (build first: scripts/web)
 """
 import argparse
 import functools
 import gzip
 import http.server
 import json
+import math
 import os
 import statistics
 import threading
@@ -25,10 +32,10 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def browser():
+def browser(size='1280,720'):
     o = Options()
     o.binary_location = '/usr/bin/chromium'
-    for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=1280,720']:
+    for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=' + size]:
         o.add_argument(a)
     return webdriver.Chrome(options=o, service=Service('/usr/bin/chromedriver'))
 
@@ -50,17 +57,137 @@ def summary(xs):
             'max': round(xs[-1], 3), 'n': len(xs)}
 
 
+# Counts the game canvas's draw calls and times the page's animation frames, before the page's own scripts.
+PROBE = """
+(function () {
+  var calls = 0, frames = [];
+  var P = CanvasRenderingContext2D.prototype;
+  ['drawImage', 'fillRect', 'fillText', 'fill', 'stroke', 'clearRect', 'putImageData', 'strokeText'].forEach(function (n) {
+    var f = P[n];
+    P[n] = function () { if (this.canvas && this.canvas.id === 'game') calls++; return f.apply(this, arguments); };
+  });
+  var raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = function (cb) {
+    return raf(function (t) { frames.push(t); cb(t); });
+  };
+  window.__probe = {
+    mark: function () { return {calls: calls, frames: frames.length, now: performance.now()}; }
+  };
+})();
+"""
+
+
+def tablet_run(base, plain, throttle, seconds, places):
+    """Room 8 on an emulated tablet in the page's own loop: a finger drags the duster over dirt, then stays off."""
+    d = browser('1180,820')
+    try:
+        cdp = d.execute_cdp_cmd
+        cdp('Emulation.setDeviceMetricsOverride', {'width': 1180, 'height': 820, 'deviceScaleFactor': 2, 'mobile': True})
+        cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        cdp('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
+        cdp('Performance.enable', {})
+        d.get(base.replace('index.html', 'manifest.webmanifest'))
+        d.execute_script('localStorage.setItem("bench-tablet", JSON.stringify({format: "tidyrooms-settings-1", values: {TUTORIAL: 1}}))')
+        d.get(base + '?prefs=bench-tablet&seed=1&room=8' + ('&plain=1' if plain else ''))
+        wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
+        backing = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
+        time.sleep(3)  # the room's opening and the rest of the art loading
+        cdp('Emulation.setCPUThrottlingRate', {'rate': throttle})
+
+        def metric():
+            return {m['name']: m['value'] for m in cdp('Performance.getMetrics', {})['metrics']}['TaskDuration']
+
+        def touch(kind, x=None, y=None):
+            pts = [] if x is None else [{'x': x, 'y': y, 'id': 1}]
+            cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': pts})
+
+        tool, dirt = places
+        touch('touchStart', *tool)
+        for i in range(1, 11):
+            touch('touchMove', tool[0] + (dirt[0] - tool[0]) * i / 10, tool[1] + (dirt[1] - tool[1]) * i / 10)
+        m0, t0, i = d.execute_script('return __probe.mark()'), metric(), 0
+        end = time.time() + seconds
+        while time.time() < end:
+            i += 1
+            touch('touchMove', dirt[0] + 60 * math.sin(i / 6), dirt[1] + 40 * math.cos(i / 9))
+            time.sleep(0.008)
+        m1, t1 = d.execute_script('return __probe.mark()'), metric()
+        touch('touchEnd')
+        # The duster flies home and the task's stars reach the counter, then a second still; the clock
+        # still changes once a second.
+        time.sleep(3.5)
+        s0 = d.execute_script('return __probe.mark()')
+        time.sleep(2)
+        s1 = d.execute_script('return __probe.mark()')
+        frames = max(1, m1['frames'] - m0['frames'])
+        still = max(1, s1['frames'] - s0['frames'])
+        out = {'drag_fps': round(frames / ((m1['now'] - m0['now']) / 1000), 1),
+               'drag_main_thread_ms_a_frame': round((t1 - t0) * 1000 / frames, 2),
+               'drag_draw_calls_a_frame': round((m1['calls'] - m0['calls']) / frames, 1),
+               'still_fps': round(still / ((s1['now'] - s0['now']) / 1000), 1),
+               'still_draw_calls_a_frame': round((s1['calls'] - s0['calls']) / still, 2),
+               'backing_store': backing}
+        out['figures'] = d.execute_script('return tidyrooms.render()')
+        cdp('Emulation.setCPUThrottlingRate', {'rate': 1})
+        return out
+    finally:
+        d.quit()
+
+
+def tablet_places(base):
+    """Where the duster and a dirt it wipes are in room 8, in CSS pixels of a 1180x820 page."""
+    d = browser()
+    try:
+        d.get(base + '?driver=1&seed=1&prefs=bench-places')
+        wait(d, 'tidyrooms.ready')
+        cmd = lambda line: json.loads(d.execute_script('return tidyrooms.command(arguments[0])', line))
+        for line in ['pref-int TUTORIAL 1', 'room 8', 'advance 2.1']:
+            assert cmd(line)['ok'], line
+        objs = {o['path']: o for o in cmd('snapshot')['objects'] if o['active']}
+        room = [o for p, o in objs.items() if p.startswith('RoomCanvas/ImageBG/Room8/') and p.count('/') == 4]
+        dirt = next(o for o in room if o.get('layer', '').startswith('Tool'))
+        slot = dirt['layer'][4]
+        tool = next(o for p, o in objs.items() if p.startswith('Canvas/ToolBar/ToolSlot%s/' % slot) and p.count('/') == 4)
+    finally:
+        d.quit()
+    # The driver's canvas is 1920x1080 with the game filling it; the tablet letterboxes 16:9 into 1180x820.
+    k = 1180 / 1920
+    top = (820 - 1080 * k) / 2
+    css = lambda p: (p[0] * k, top + p[1] * k)
+    return css(tool['screen']), css(dirt['screen'])
+
+
+def tablet(base, throttles, seconds):
+    places = tablet_places(base)
+    out = {}
+    for t in throttles:
+        for plain in (True, False):
+            out['throttle_%dx_%s' % (t, 'whole_frames' if plain else 'kept_frame')] = tablet_run(base, plain, t, seconds, places)
+        w, k = out['throttle_%dx_whole_frames' % t], out['throttle_%dx_kept_frame' % t]
+        out['throttle_%dx_drag_fps_ratio_kept_to_whole' % t] = round(k['drag_fps'] / max(0.1, w['drag_fps']), 2)
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('site', nargs='?', default='build-web')
     ap.add_argument('--loads', type=int, default=5)
     ap.add_argument('--frames', type=int, default=90)
+    ap.add_argument('--tablet', action='store_true', help='also measure the emulated tablet')
+    ap.add_argument('--only-tablet', action='store_true', help='measure only the emulated tablet')
+    ap.add_argument('--throttles', default='1,4,6')
+    ap.add_argument('--seconds', type=float, default=5)
     args = ap.parse_args()
     site = os.path.abspath(args.site)
     srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=srv.serve_forever, daemon=True).start()
     base = 'http://127.0.0.1:%d/index.html' % srv.server_address[1]
     out = {}
+    if args.only_tablet:
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds)
+        srv.shutdown()
+        print(json.dumps(out, indent=2))
+        return
 
     def gz(name):
         with open(os.path.join(site, name), 'rb') as f:
@@ -134,6 +261,8 @@ def main():
             out['room8']['mid_play_frame_ms']['median'] / max(1e-6, out['room8']['still_frame_ms']['median']), 2)
     finally:
         d.quit()
+    if args.tablet:
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds)
     srv.shutdown()
     print(json.dumps(out, indent=2))
 

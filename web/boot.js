@@ -10,7 +10,9 @@
   var api = window.tidyrooms = {
     ready: false, failed: false, firstFrameMs: null, problems: [], opened: [],
     command: function () { return JSON.stringify({ ok: false, error: 'the game is not running yet' }); },
-    sound: function () { return page.soundState ? page.soundState() : null; }
+    sound: function () { return page.soundState ? page.soundState() : null; },
+    // What the canvas drawing did: frames, unchanged ones skipped, whole and partial redraws.
+    render: function () { return page.renderFigures ? page.renderFigures() : null; }
   };
   function say(msg) {
     if (said[msg]) return;
@@ -106,6 +108,7 @@
 
   var files = {}, page = {
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
+    plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () { api.firstFrameMs = performance.now(); },
     // The first frame that had every picture it drew.
@@ -168,6 +171,7 @@
         if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
         if (query.get('verbose') === '1') args.push('--verbose');
+        if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
         M.callMain(args);
         mark('tr-started');
         api.command = function (line) {

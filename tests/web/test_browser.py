@@ -280,6 +280,69 @@ class Browser(unittest.TestCase):
         # The driver is off here.
         self.assertFalse(self.cmd('snapshot')['ok'])
 
+    def test_a_still_room_draws_nothing(self):
+        # The page's own loop on a tablet-like canvas, relaxed play so that no clock ticks.
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
+        self.before_load(
+            'var P = CanvasRenderingContext2D.prototype; window.drawCalls = 0;'
+            '["drawImage", "fillRect", "fillText", "fill", "stroke", "clearRect", "putImageData"].forEach(function (n) {'
+            '  var f = P[n]; P[n] = function () { if (this.canvas && this.canvas.id === "game") drawCalls++;'
+            '  return f.apply(this, arguments); }; });')
+        self.d.get(self.base + 'manifest.webmanifest')
+        self.d.execute_script('localStorage.setItem("still", arguments[0])',
+                              json.dumps({'format': 'tidyrooms-settings-1', 'values': {'TUTORIAL': 1, 'relaxedPlay': 1}}))
+        self.assertEqual(self.open('?prefs=still&seed=1&room=1', 'frame'), [])
+        # The room's opening (2.1 s) and one second still, then 30 of the page's frames.
+        counts = self.d.execute_async_script(
+            'var done = arguments[0], t0 = performance.now(), n = 0, calls = 0, figs = null;'
+            'function frame(now) {'
+            '  if (now - t0 < 3500) return requestAnimationFrame(frame);'
+            '  if (n === 0) { calls = drawCalls; figs = Object.assign({}, tidyrooms.render()); }'
+            '  if (++n <= 30) return requestAnimationFrame(frame);'
+            '  var f = tidyrooms.render();'
+            '  done({calls: drawCalls - calls, frames: f.frames - figs.frames, skipped: f.skipped - figs.skipped});'
+            '}'
+            'requestAnimationFrame(frame);')
+        self.assertEqual(counts['calls'], 0, counts)
+        self.assertGreaterEqual(counts['frames'], 25, counts)  # the game kept presenting frames
+        self.assertEqual(counts['skipped'], counts['frames'], counts)
+        # A touch changes a part of the room: drawn in part, then still again.
+        before = self.d.execute_script('return Object.assign({}, tidyrooms.render())')
+        self.tap_canvas((1024, 700))
+        after = self.d.execute_async_script(
+            'var done = arguments[0], t0 = performance.now();'
+            'function frame(now) { if (now - t0 < 1500) return requestAnimationFrame(frame);'
+            '  var c = drawCalls; requestAnimationFrame(function () { requestAnimationFrame(function () {'
+            '    done({calls: drawCalls - c, figures: tidyrooms.render()}); }); }); }'
+            'requestAnimationFrame(frame);')
+        self.assertGreater(after['figures']['partial'], before['partial'], after)
+        self.assertEqual(after['figures']['full'], before['full'], after)
+        self.assertEqual(after['calls'], 0, after)
+
+    def test_frames_drawn_in_parts_look_like_frames_drawn_whole(self):
+        shots = {}
+        for way in ['kept', 'plain']:
+            self.open('?driver=1&seed=1&prefs=parts-%s%s' % (way, '&plain=1' if way == 'plain' else ''))
+            taken = shots[way] = []
+
+            calls = []
+
+            def log(what, n):
+                calls.append(what)
+                if len(calls) % 4 == 1:  # after a dirt, a carried thing, a swap, ...
+                    taken.append((what, self.ok('screenshot parts')['png']))
+            room1.play(self.cmd, log)
+            figures = self.d.execute_script('return tidyrooms.render()')
+            if way == 'kept':
+                self.assertGreater(figures['partial'], figures['full'], figures)
+            else:
+                self.assertEqual(figures['partial'], 0, figures)
+        self.assertEqual(len(shots['kept']), len(shots['plain']))
+        self.assertGreaterEqual(len(shots['kept']), 4)
+        for (what, kept), (_, plain) in zip(shots['kept'], shots['plain']):
+            self.assertTrue(kept == plain, 'the kept frame after %s differs from the whole frame' % what)
+
     def test_after_one_visit_the_game_starts_with_no_network(self):
         self.open('?prefs=offline', 'frame')
         ready = self.d.execute_async_script(

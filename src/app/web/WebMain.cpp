@@ -20,6 +20,8 @@
 #include "platform/web/WebPage.h"
 #include "platform/web/WebSettings.h"
 #include "platform/web/WebWindow.h"
+#include "room/play/RoomScene.h"
+#include "state/GameData.h"
 
 using namespace tr;
 using nlohmann::json;
@@ -140,6 +142,7 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
 
 int main(int argc, char** argv) {
     bool driven = false;
+    int room = 0;
     std::string key = "tidyrooms-settings";
     GameOptions go;
     for (int i = 1; i < argc; ++i) {
@@ -156,6 +159,10 @@ int main(int argc, char** argv) {
             Log::setToStderr(true);  // the game's chatter in the console too
         } else if (a == "--scene" && more) {
             go.firstScene = argv[++i];
+        } else if (a == "--room" && more) {
+            // Straight into a room (benchmarks), as the desktop's --room.
+            room = std::clamp(std::atoi(argv[++i]), 1, 8);
+            go.firstScene = "Room";
         }
     }
     setAssetRoot("/assets");
@@ -181,6 +188,10 @@ int main(int argc, char** argv) {
             w.setScreenSize(ww, wh);
             w.setWindow(host->window.get());
             w.setAudio(host->audio.get());
+            if (room > 0) {
+                GameData::CurrentLevel = room;
+                RoomScene::selectedRoom = room;
+            }
             host->game->start();
         }
     } catch (const std::exception& e) {

@@ -21,10 +21,18 @@ var LibraryTidyRooms = {
       var c = TR.canvas, w, h;
       if (TR.fixedW > 0) { w = TR.fixedW; h = TR.fixedH; }
       else {
-        // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet.
+        // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet, but
+        // at most two per CSS pixel and a tablet's worth in all: more would not show and costs every frame.
         var r = window.devicePixelRatio || 1;
+        if (!TR.plain) r = Math.min(r, 2);
         w = Math.max(1, Math.round(c.clientWidth * r));
         h = Math.max(1, Math.round(c.clientHeight * r));
+        var budget = 2560 * 1600;
+        if (!TR.plain && w * h > budget) {
+          var k = Math.sqrt(budget / (w * h));
+          w = Math.max(1, Math.floor(w * k));
+          h = Math.max(1, Math.floor(h * k));
+        }
       }
       if (c.width !== w || c.height !== h) {
         c.width = w; c.height = h;
@@ -201,34 +209,219 @@ var LibraryTidyRooms = {
       return 'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' + a + ')';
     },
 
+    // The kept frame: the canvas keeps what it shows, and a frame redraws only the boxes where an item
+    // came, went or changed (before and after), from the background up; an unchanged frame draws nothing.
+    // ?plain=1 draws every frame whole, for comparing.
+    // (kept, spare, waiting, widths and figures are made when the window opens.)
+    startKept: function() {
+      TR.kept = { valid: false, hdr: new Float32Array(9), recs: new Float32Array(0), boxes: new Float32Array(0), count: 0, cw: 0, ch: 0 };
+      TR.spare = { recs: new Float32Array(0), boxes: new Float32Array(0) };
+      TR.waiting = new Set();  // art ids still loading when an item of theirs was to be drawn
+      TR.widths = new Map();
+      TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0 };
+    },
+
+    sameRecord: function(a, i, b, j) {
+      for (var k = 0, p = i * 20, q = j * 20; k < 20; k++) if (a[p + k] !== b[q + k]) return false;
+      return true;
+    },
+
+    // Marks the items of `a` and `b` left out of a longest common run (same items in the same order);
+    // false when too much moved to be worth working out.
+    unmatched: function(a, n0, b, m0, aOut, bOut) {
+      var same = TR.sameRecord, p = 0, s = 0, i, j;
+      aOut.fill(1); bOut.fill(1);
+      while (p < n0 && p < m0 && same(a, p, b, p)) aOut[p] = bOut[p] = 0, p++;
+      while (s < n0 - p && s < m0 - p && same(a, n0 - 1 - s, b, m0 - 1 - s)) aOut[n0 - 1 - s] = bOut[m0 - 1 - s] = 0, s++;
+      var n = n0 - p - s, m = m0 - p - s;
+      if (n === 0 || m === 0) return true;
+      if (n * m > 200 * 200) return false;
+      var len = new Uint16Array((n + 1) * (m + 1)), w = m + 1;
+      for (i = n - 1; i >= 0; i--)
+        for (j = m - 1; j >= 0; j--)
+          len[i * w + j] = same(a, p + i, b, p + j) ? len[(i + 1) * w + j + 1] + 1 : Math.max(len[(i + 1) * w + j], len[i * w + j + 1]);
+      for (i = 0, j = 0; i < n && j < m;) {
+        if (same(a, p + i, b, p + j)) { aOut[p + i] = bOut[p + j] = 0; i++; j++; }
+        else if (len[(i + 1) * w + j] >= len[i * w + j + 1]) i++;
+        else j++;
+      }
+      return true;
+    },
+
+    // Widest line of a text at a size, measured once.
+    textWidth: function(id, px, bold) {
+      var key = id + '|' + px + '|' + bold, w = TR.widths.get(key);
+      if (w !== undefined) return w;
+      var m = TR.measure || (TR.measure = document.createElement('canvas').getContext('2d'));
+      m.font = bold + px.toFixed(1) + 'px Andika, sans-serif';
+      w = 0;
+      TR.texts[id].split('\n').forEach(function(line) { w = Math.max(w, m.measureText(line).width); });
+      if (TR.widths.size > 8000) TR.widths.clear();
+      TR.widths.set(key, w);
+      return w;
+    },
+
+    // Canvas pixels each item may touch, whole pixels with a margin for smoothing; x1 <= x0 draws nothing.
+    itemBoxes: function(f, o, count, s, out) {
+      var vx0 = f[o + 2] * s, vy0 = f[o + 3] * s, vx1 = vx0 + f[o + 4] * s, vy1 = vy0 + f[o + 5] * s;
+      for (var i = 0, p = o + 9; i < count; i++, p += 20) {
+        var b = i * 4, kind = f[p], hw = Math.abs(f[p + 4]) / 2, hh = Math.abs(f[p + 5]) / 2, pad = 2;
+        out[b] = out[b + 2] = 0;
+        if (f[p + 11] <= 0.002) continue;
+        if (kind === 0) {
+          if (hw < 0.25 || hh < 0.25 || f[p + 12] <= 0) continue;
+        } else if (kind === 1) {
+          var str = TR.texts[f[p + 1]], px = f[p + 18];
+          if (!str || px < 1) continue;
+          var bold = (f[p + 7] & 8) ? 'bold ' : '', m = TR.fontMetrics(bold);
+          // Text may run past its box; the box's other side holds at least half of it.
+          hw = Math.max(hw, TR.textWidth(f[p + 1], px, bold) - hw);
+          hh = Math.max(hh, (str.split('\n').length * (m[0] + m[1]) * px) / 2);
+          pad += px * 0.15;
+        }
+        var rad = f[p + 6] * Math.PI / 180, c = Math.abs(Math.cos(rad)), sn = Math.abs(Math.sin(rad));
+        var ex = c * hw + sn * hh, ey = sn * hw + c * hh, cx = f[p + 2], cy = f[p + 3];
+        var x0 = (cx - ex) * s - pad, y0 = (cy - ey) * s - pad, x1 = (cx + ex) * s + pad, y1 = (cy + ey) * s + pad;
+        if (f[p + 7] & 16) {
+          if (f[p + 16] <= 0 || f[p + 17] <= 0) continue;
+          x0 = Math.max(x0, f[p + 14] * s - 1); y0 = Math.max(y0, f[p + 15] * s - 1);
+          x1 = Math.min(x1, (f[p + 14] + f[p + 16]) * s + 1); y1 = Math.min(y1, (f[p + 15] + f[p + 17]) * s + 1);
+        }
+        x0 = Math.max(Math.floor(x0), Math.floor(vx0)); y0 = Math.max(Math.floor(y0), Math.floor(vy0));
+        x1 = Math.min(Math.ceil(x1), Math.ceil(vx1)); y1 = Math.min(Math.ceil(y1), Math.ceil(vy1));
+        if (x1 <= x0 || y1 <= y0) continue;
+        out[b] = x0; out[b + 1] = y0; out[b + 2] = x1; out[b + 3] = y1;
+      }
+    },
+
+    // Joins boxes that touch or nearly touch; null when they cover so much that drawing everything is cheaper.
+    mergeDamage: function(rects, cw, ch) {
+      for (var merged = true; merged;) {
+        merged = false;
+        for (var i = 0; i < rects.length && !merged; i++)
+          for (var j = i + 1; j < rects.length; j++) {
+            var a = rects[i], b = rects[j];
+            if (a[0] - 8 < b[2] && b[0] < a[2] + 8 && a[1] - 8 < b[3] && b[1] < a[3] + 8) {
+              rects[i] = [Math.min(a[0], b[0]), Math.min(a[1], b[1]), Math.max(a[2], b[2]), Math.max(a[3], b[3])];
+              rects.splice(j, 1);
+              merged = true;
+              break;
+            }
+          }
+      }
+      if (rects.length > 12) {
+        var all = rects[0].slice();
+        rects.forEach(function(r) { all = [Math.min(all[0], r[0]), Math.min(all[1], r[1]), Math.max(all[2], r[2]), Math.max(all[3], r[3])]; });
+        rects = [all];
+      }
+      var area = 0;
+      rects.forEach(function(r) { area += (r[2] - r[0]) * (r[3] - r[1]); });
+      return area * 10 < cw * ch * 6 ? rects : null;
+    },
+
     draw: function(ptr, count) {
-      var f = HEAPF32, o = ptr >> 2, c = TR.canvas, x = TR.ctx;
+      var f = HEAPF32, o = ptr >> 2, c = TR.canvas, k = TR.kept, fig = TR.figures, i;
       TR.frame++;
-      var W = f[o], s = c.width / Math.max(1, W);
+      TR.rasterMs = 0;
+      fig.frames++;
+      var s = c.width / Math.max(1, f[o]), n = count * 20;
+      var recs = f.subarray(o + 9, o + 9 + n);
+      var resolved = false;
+      TR.waiting.forEach(function(id) { if (TR.arts[id].entry.state !== 'loading') resolved = true; });
+      var full = TR.plain || resolved || !k.valid || k.cw !== c.width || k.ch !== c.height;
+      for (i = 0; !full && i < 9; i++) if (k.hdr[i] !== f[o + i]) full = true;
+      if (!full && k.count === count) {
+        var still = true;
+        for (i = 0; still && i < n; i++) if (k.recs[i] !== recs[i]) still = false;
+        if (still) { fig.skipped++; return TR.afterDraw(); }
+      }
+      var sp = TR.spare;
+      if (sp.recs.length < n) sp.recs = new Float32Array(n * 2);
+      if (sp.boxes.length < count * 4) sp.boxes = new Float32Array(count * 8);
+      TR.itemBoxes(f, o, count, s, sp.boxes);
+      var damage = null;
+      if (!full) {
+        var gone = new Uint8Array(k.count), come = new Uint8Array(count), rects = [];
+        if (TR.unmatched(k.recs, k.count, recs, count, gone, come)) {
+          var add = function(bx, b) { if (bx[b + 2] > bx[b]) rects.push([bx[b], bx[b + 1], bx[b + 2], bx[b + 3]]); };
+          for (i = 0; i < k.count; i++) if (gone[i]) add(k.boxes, i * 4);
+          for (i = 0; i < count; i++) if (come[i]) add(sp.boxes, i * 4);
+          damage = TR.mergeDamage(rects, c.width, c.height);
+        }
+      }
+      if (damage && damage.length === 0) {
+        fig.skipped++;  // what changed draws nothing (an invisible item moved)
+      } else if (damage) {
+        TR.drawRects(f, o, count, s, sp.boxes, damage);
+      } else {
+        TR.drawWhole(f, o, count, s);
+      }
+      // The records and boxes shown are kept; the older arrays are reused next frame.
+      sp.recs.set(recs);
+      var r = k.recs, b = k.boxes;
+      k.recs = sp.recs; k.boxes = sp.boxes; sp.recs = r; sp.boxes = b;
+      k.count = count; k.cw = c.width; k.ch = c.height; k.valid = !TR.plain;
+      k.hdr.set(f.subarray(o, o + 9));
+      TR.afterDraw();
+    },
+
+    background: function(f, o, s) {
+      var x = TR.ctx;
       x.setTransform(1, 0, 0, 1, 0, 0);
       x.globalAlpha = 1;
       x.globalCompositeOperation = 'source-over';
       x.fillStyle = '#000';
-      x.fillRect(0, 0, c.width, c.height);
+      x.fillRect(0, 0, TR.canvas.width, TR.canvas.height);
       x.fillStyle = TR.rgba(f[o + 6], f[o + 7], f[o + 8], 1);
       x.fillRect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
       x.imageSmoothingQuality = 'high';
-      TR.pending = false;
       // Letterboxed: pictures larger than the 16:9 area (room backgrounds) stop at its edges, so a 4:3
       // tablet shows even bars.
-      x.save();
       x.beginPath();
       x.rect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
       x.clip();
+    },
+
+    drawWhole: function(f, o, count, s) {
+      var x = TR.ctx;
+      TR.figures.full++;
+      TR.figures.damage = 1;
+      TR.waiting.clear();
+      x.save();
+      TR.background(f, o, s);
       for (var i = 0, p = o + 9; i < count; i++, p += 20) TR.item(f, p, s);
       x.restore();
+    },
+
+    drawRects: function(f, o, count, s, boxes, rects) {
+      var x = TR.ctx, area = 0;
+      TR.figures.partial++;
+      rects.forEach(function(r) {
+        area += (r[2] - r[0]) * (r[3] - r[1]);
+        x.save();
+        x.setTransform(1, 0, 0, 1, 0, 0);
+        x.beginPath();
+        x.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+        x.clip();
+        TR.background(f, o, s);
+        for (var i = 0, p = o + 9; i < count; i++, p += 20) {
+          var b = i * 4;
+          if (boxes[b + 2] > r[0] && boxes[b] < r[2] && boxes[b + 3] > r[1] && boxes[b + 1] < r[3]) TR.item(f, p, s);
+        }
+        x.restore();
+      });
+      TR.figures.damage = area / (TR.canvas.width * TR.canvas.height);
+    },
+
+    afterDraw: function() {
+      var x = TR.ctx;
       x.setTransform(1, 0, 0, 1, 0, 0);
       x.globalAlpha = 1;
       if (!TR.firstDrawn) {
         TR.firstDrawn = true;
         if (TR.page.firstFrame) TR.page.firstFrame();
       }
-      if (!TR.firstComplete && !TR.pending) {
+      if (!TR.firstComplete && TR.waiting.size === 0) {
         TR.firstComplete = true;
         if (TR.page.firstCompleteFrame) TR.page.firstCompleteFrame();
       }
@@ -282,7 +475,7 @@ var LibraryTidyRooms = {
         if (asp > 0) { if (w / h > asp) w = h * asp; else h = w / asp; }
       }
       var r = TR.raster(art, w, h);
-      if (r === 'pending') { TR.pending = true; return; }
+      if (r === 'pending') { TR.waiting.add(id); return; }
       if (!r) return TR.placeholder(w, h);
       var src = r.canvas;
       if (f[p + 8] < 0.999 || f[p + 9] < 0.999 || f[p + 10] < 0.999) src = TR.tinted(r, f[p + 8], f[p + 9], f[p + 10]);
@@ -460,6 +653,11 @@ var LibraryTidyRooms = {
     TR.page = Module.trPage || {};
     TR.canvas = TR.page.canvas;
     TR.ctx = TR.canvas.getContext('2d', { alpha: false });
+    TR.plain = !!TR.page.plainFrames;
+    TR.startKept();
+    TR.page.renderFigures = function() { return TR.figures; };
+    // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
+    TR.canvas.addEventListener('contextrestored', function() { TR.kept.valid = false; });
     TR.fixedW = fixedW; TR.fixedH = fixedH;
     TR.resize();
     TR.events = [];
@@ -479,7 +677,11 @@ var LibraryTidyRooms = {
   },
   tr_web_name_art: function(id, name) { TR.nameArt(id, UTF8ToString(name)); },
   tr_web_name_text: function(id, text) { TR.texts[id] = UTF8ToString(text); },
-  tr_web_forget_texts: function() { TR.texts = []; },
+  tr_web_forget_texts: function() {
+    TR.texts = [];
+    TR.widths.clear();
+    TR.kept.valid = false;  // the numbers now name other texts
+  },
   tr_web_draw: function(ptr, count) { TR.draw(ptr, count); },
   tr_web_png__deps: ['malloc'],
   tr_web_png: function() {
