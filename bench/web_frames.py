@@ -60,7 +60,8 @@ def summary(xs):
 # Counts the game canvas's draw calls and times the page's animation frames, before the page's own scripts.
 PROBE = """
 (function () {
-  var calls = 0, frames = [];
+  var calls = 0, frames = [], busy = 0, moves = 0;
+  window.addEventListener('pointermove', function () { moves++; }, true);
   var P = CanvasRenderingContext2D.prototype;
   ['drawImage', 'fillRect', 'fillText', 'fill', 'stroke', 'clearRect', 'putImageData', 'strokeText'].forEach(function (n) {
     var f = P[n];
@@ -68,10 +69,39 @@ PROBE = """
   });
   var raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (cb) {
-    return raf(function (t) { frames.push(t); cb(t); });
+    return raf(function (t) { frames.push(t); var t0 = performance.now(); cb(t); busy += performance.now() - t0; });
   };
   window.__probe = {
-    mark: function () { return {calls: calls, frames: frames.length, now: performance.now()}; }
+    // A finger on the canvas moving once a display frame, as a real one does: down on the tool, over to
+    // the dirt in ten frames, then round and round over it; answers the marks at the start and end of the
+    // rounds.
+    finger: function (tool, dirt, ms, done) {
+      var c = document.getElementById('game'), i = 0, from = null, end = 0;
+      function ev(kind, x, y) {
+        c.dispatchEvent(new PointerEvent(kind, {pointerId: 41, pointerType: 'touch', isPrimary: true, clientX: x,
+                                                clientY: y, bubbles: true, cancelable: true, button: 0, buttons: 1}));
+      }
+      ev('pointerdown', tool[0], tool[1]);
+      function step() {
+        i++;
+        if (i <= 10) {
+          ev('pointermove', tool[0] + (dirt[0] - tool[0]) * i / 10, tool[1] + (dirt[1] - tool[1]) * i / 10);
+          return raf(step);
+        }
+        if (!from) { from = __probe.mark(); end = performance.now() + ms; }
+        ev('pointermove', dirt[0] + 60 * Math.sin(i / 6), dirt[1] + 40 * Math.cos(i / 9));
+        if (performance.now() < end) return raf(step);
+        var to = __probe.mark();
+        ev('pointerup', dirt[0], dirt[1]);
+        done({from: from, to: to});
+      }
+      raf(step);
+    },
+    mark: function () {
+      var f = window.tidyrooms && tidyrooms.render && tidyrooms.render();
+      return {calls: calls, frames: frames.length, now: performance.now(), busy: busy, draw: f ? f.drawMs || 0 : 0,
+              moves: moves};
+    }
   };
 })();
 """
@@ -97,35 +127,30 @@ def tablet_run(base, plain, throttle, seconds, places):
         def metric():
             return {m['name']: m['value'] for m in cdp('Performance.getMetrics', {})['metrics']}['TaskDuration']
 
-        def touch(kind, x=None, y=None):
-            pts = [] if x is None else [{'x': x, 'y': y, 'id': 1}]
-            cdp('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': pts})
-
         tool, dirt = places
-        touch('touchStart', *tool)
-        for i in range(1, 11):
-            touch('touchMove', tool[0] + (dirt[0] - tool[0]) * i / 10, tool[1] + (dirt[1] - tool[1]) * i / 10)
-        m0, t0, i = d.execute_script('return __probe.mark()'), metric(), 0
-        end = time.time() + seconds
-        while time.time() < end:
-            i += 1
-            touch('touchMove', dirt[0] + 60 * math.sin(i / 6), dirt[1] + 40 * math.cos(i / 9))
-            time.sleep(0.008)
-        m1, t1 = d.execute_script('return __probe.mark()'), metric()
-        touch('touchEnd')
+        t0 = metric()
+        d.set_script_timeout(seconds * 10 + 60)
+        r = d.execute_async_script('__probe.finger(arguments[0], arguments[1], arguments[2], arguments[3])',
+                                   tool, dirt, seconds * 1000)
+        t1 = metric()
+        m0, m1 = r['from'], r['to']
         # The duster flies home and the task's stars reach the counter, then a second still; the clock
         # still changes once a second.
         time.sleep(3.5)
-        s0 = d.execute_script('return __probe.mark()')
+        s0, u0 = d.execute_script('return __probe.mark()'), metric()
         time.sleep(2)
-        s1 = d.execute_script('return __probe.mark()')
+        s1, u1 = d.execute_script('return __probe.mark()'), metric()
         frames = max(1, m1['frames'] - m0['frames'])
         still = max(1, s1['frames'] - s0['frames'])
         out = {'drag_fps': round(frames / ((m1['now'] - m0['now']) / 1000), 1),
                'drag_main_thread_ms_a_frame': round((t1 - t0) * 1000 / frames, 2),
                'drag_draw_calls_a_frame': round((m1['calls'] - m0['calls']) / frames, 1),
+               'drag_finger_moves_a_second': round((m1['moves'] - m0['moves']) / ((m1['now'] - m0['now']) / 1000)),
+               'drag_game_frame_ms': round((m1['busy'] - m0['busy']) / frames, 2),
+               'drag_of_which_canvas_ms': round((m1['draw'] - m0['draw']) / frames, 2),
                'still_fps': round(still / ((s1['now'] - s0['now']) / 1000), 1),
                'still_draw_calls_a_frame': round((s1['calls'] - s0['calls']) / still, 2),
+               'still_main_thread_ms_a_frame': round((u1 - u0) * 1000 / still, 2),
                'backing_store': backing}
         out['figures'] = d.execute_script('return tidyrooms.render()')
         cdp('Emulation.setCPUThrottlingRate', {'rate': 1})

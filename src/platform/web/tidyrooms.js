@@ -218,7 +218,7 @@ var LibraryTidyRooms = {
       TR.spare = { recs: new Float32Array(0), boxes: new Float32Array(0) };
       TR.waiting = new Set();  // art ids still loading when an item of theirs was to be drawn
       TR.widths = new Map();
-      TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0 };
+      TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0, drawMs: 0 };
     },
 
     sameRecord: function(a, i, b, j) {
@@ -682,7 +682,11 @@ var LibraryTidyRooms = {
     TR.widths.clear();
     TR.kept.valid = false;  // the numbers now name other texts
   },
-  tr_web_draw: function(ptr, count) { TR.draw(ptr, count); },
+  tr_web_draw: function(ptr, count) {
+    var t0 = performance.now();
+    TR.draw(ptr, count);
+    TR.figures.drawMs += performance.now() - t0;
+  },
   tr_web_png__deps: ['malloc'],
   tr_web_png: function() {
     try { return TR.cstr(TR.canvas.toDataURL('image/png')); } catch (err) { return 0; }
