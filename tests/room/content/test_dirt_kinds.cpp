@@ -138,7 +138,9 @@ double hullArea(std::vector<Pixel> p) {
 Shape shapeOf(const std::vector<Pixel>& px, int x0, int y0, int w, int h) {
     Shape s;
     std::vector<int> grid(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
-    auto cell = [&](int x, int y) -> int& { return grid[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(w) + (x - x0)]; };
+    auto cell = [&](int x, int y) -> int& {
+        return grid[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(w) + (x - x0)];
+    };
     auto in = [&](int x, int y) { return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h && cell(x, y) != 0; };
     for (const Pixel& p : px) cell(p.x, p.y) = -1;
     s.area = static_cast<int>(px.size());
@@ -342,8 +344,8 @@ TEST_P(DirtKinds, DifferInShapeAndInEveryView) {
             for (const View& v : kViews) {
                 const double apart = distance(shots.look(i, v), shots.look(j, v));
                 EXPECT_GE(cues + (apart >= kLookApart ? 1 : 0), 2)
-                    << pair << " in " << v.name << ": shape cues [" << which << "], look " << apart << " apart ("
-                    << numbers(p) << " / " << numbers(q) << ")";
+                    << pair << " in " << v.name << ": shape cues [" << which << "], look " << apart << " apart (" << numbers(p)
+                    << " / " << numbers(q) << ")";
             }
         }
 }
@@ -383,7 +385,8 @@ TEST(DirtKindsScreenshots, WritesTheThreeKindsSideBySideWhenAsked) {
                     }
                 }
         }
-        const std::string name = std::string(dir) + "/dirt-kinds" + (v.m == kSame && !v.grey ? "" : std::string("-") + v.name) + ".png";
+        const std::string name =
+            std::string(dir) + "/dirt-kinds" + (v.m == kSame && !v.grey ? "" : std::string("-") + v.name) + ".png";
         EXPECT_EQ(IMG_SavePNG(s, name.c_str()), 0) << IMG_GetError();
         SDL_FreeSurface(s);
     }
