@@ -1,11 +1,13 @@
 // tidyrooms: the game, its screenshot mode and its automation driver.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -35,8 +37,12 @@ void catchStopSignals() {
     sa.sa_handler = onStopSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    // The terminal closing, a quit key, a user signal or an alarm all end the game as a stop does.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) sigaction(sig, &sa, nullptr);
+    // A reader that went away or a file-size limit is a failed write, answered where it happens, not a death
+    // that loses the last change.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const char* kHelp =
@@ -118,6 +124,10 @@ int usageError(const std::string& msg) {
 int runDriver(const Cli& cli) {
     Log::setToStderr(true);
     Log::keepBuffer(true);
+    if (std::string err; cli.windowGiven && !sdlDisplayUsable(err)) {
+        std::cerr << "tidyrooms: " << err << "\n";
+        return 2;
+    }
     DriverOptions o;
     o.game = cli.game;
     o.fps = cli.fps;
@@ -134,22 +144,29 @@ int runDriver(const Cli& cli) {
         return 1;
     }
     std::string line;
+    bool unheard = false;
     while (!d->quit() && !g_stop && std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         std::cout << d->handle(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+        if (!std::cout) {
+            // Nobody reads the answers any more: end, with the exit save below.
+            std::cerr << "tidyrooms: cannot write the driver's answers (" << std::strerror(errno) << "); saving and ending\n";
+            unheard = true;
+            break;
+        }
     }
     if (!d->quit()) d->game().world.notifyQuit();
-    return 0;
+    return unheard ? 1 : 0;
 }
 
 int runGame(const Cli& cli) {
     const bool shot = !cli.screenshot.empty();
     const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (!shot && !cli.headless && !haveDisplay) {
-        std::cerr << "tidyrooms: no display found; run it in a desktop session, or use --headless, --driver or "
-                     "--screenshot FILE to run without one.\n";
-        return 3;
+    // Before the settings are claimed: a start that cannot be seen must not hold them against the next one.
+    if (std::string err; !shot && !cli.headless && !sdlDisplayUsable(err)) {
+        std::cerr << "tidyrooms: " << err << "\n";
+        return 2;
     }
     Game game(cli.game);
     if (!game.prefsError.empty()) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,45 @@ std::string fromHex(const std::string& h) {
     for (std::size_t i = 0; i < h.size(); i += 2) out += static_cast<char>(nib(h[i]) * 16 + nib(h[i + 1]));
     return out;
 }
+// What stands in for a number too large for any value (1e400, an integer of thousands of digits), which the
+// JSON reader would refuse along with the whole file. A list, which no settings value may be, so that it is
+// dropped alone like any other value of the wrong kind.
+const char* const kTooLarge = "\x01number too large";
+
+// The text with every number outside what a double holds replaced by the stand-in above.
+std::string markHugeNumbers(const std::string& text) {
+    std::string out;
+    std::size_t copied = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) continue;
+        std::size_t end = i;
+        while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0') ++end;
+        const std::string token = text.substr(i, end - i);
+        if (!std::isfinite(std::strtod(token.c_str(), nullptr))) {
+            out.append(text, copied, i - copied);
+            out += "[\"\\u0001number too large\"]";
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
 bool fitsInt(const nlohmann::json& v) {
     return v.is_number_unsigned() ? v.get<std::uint64_t>() <= 2147483647u
                                   : v.get<std::int64_t>() >= -2147483648LL && v.get<std::int64_t>() <= 2147483647LL;
@@ -94,6 +134,7 @@ std::string asideName(const std::string& file) {
 }
 
 std::string kindOf(const nlohmann::json& v) {
+    if (v.is_array() && v.size() == 1 && v[0] == kTooLarge) return "a number too large";
     if (v.is_number_float()) return "a fraction (" + v.dump() + ")";
     if (v.is_boolean()) return "a yes/no value";
     if (v.is_null()) return "nothing (null)";
@@ -176,7 +217,7 @@ std::string Prefs::load() {
     // Values of the wrong kind are dropped one by one; only a file that cannot be read as a whole is set aside.
     std::vector<std::string> dropped;
     if (reason.empty()) try {
-            const auto j = nlohmann::json::parse(text);
+            const auto j = nlohmann::json::parse(markHugeNumbers(text));
             if (!j.is_object()) throw std::runtime_error("is not a settings object");
             const auto& v = j.contains("values") ? j["values"] : j;
             if (!v.is_object()) throw std::runtime_error("has no values");

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,7 +99,8 @@ protected:
             return st;
         }
     };
-    Child spawn(const std::vector<std::string>& args, bool withErrors = false) {
+    // `fileLimit`: bytes any file the program writes may hold (0: no limit).
+    Child spawn(const std::vector<std::string>& args, bool withErrors = false, rlim_t fileLimit = 0) {
         int toKid[2], fromKid[2];
         Child c;
         if (::pipe(toKid) != 0 || ::pipe(fromKid) != 0) return c;
@@ -109,6 +113,10 @@ protected:
             ::close(fromKid[0]);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (fileLimit > 0) {
+                const rlimit lim{fileLimit, fileLimit};
+                ::setrlimit(RLIMIT_FSIZE, &lim);
+            }
             std::vector<char*> argv{const_cast<char*>(TIDYROOMS_BIN)};
             for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -321,32 +329,86 @@ TEST_F(Driver, AnswersAboutHugeLinesAreShortAndScreenshotWriteErrorsAreReported)
     EXPECT_NE(a[4].value("error", "").find("No space left"), std::string::npos) << r.out[4];
 }
 
-// A stop asked for by the system saves what was played, in the driver and in the game.
+// A stop asked for by the system saves what was played, in the driver and in the game: a terminal that
+// closes, a quit key, a user signal and an alarm are stops like SIGTERM.
 TEST_F(Driver, SigtermSavesTheSettings) {
-    {
-        Child c = spawn({"--driver", "--prefs", prefs()});
-        std::fputs("pref-int LastLevel 6\n", c.in);
-        std::fflush(c.in);
-        EXPECT_NE(c.line().find("\"ok\":true"), std::string::npos);  // handled: now the stop
-        const int st = c.stop(SIGTERM);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-        tr::Prefs p(prefs());
-        p.load();
-        EXPECT_EQ(p.GetInt("LastLevel"), 6);
+    for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
+        const std::string name = strsignal(sig);
+        fs::remove(prefs());
+        {
+            Child c = spawn({"--driver", "--prefs", prefs()});
+            std::fputs("pref-int LastLevel 6\n", c.in);
+            std::fflush(c.in);
+            EXPECT_NE(c.line().find("\"ok\":true"), std::string::npos) << name;  // handled: now the stop
+            const int st = c.stop(sig);
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << name << ": " << st;
+            tr::Prefs p(prefs());
+            p.load();
+            EXPECT_EQ(p.GetInt("LastLevel"), 6) << name;
+        }
+        fs::remove(prefs());
+        {
+            // The game counts its start on the splash and reads it back on the home screen; a stop then keeps it.
+            Child c = spawn({"--headless", "--verbose", "--after", "86400", "--prefs", prefs(), "--log", (dir_ / "log").string()},
+                            true);
+            std::string l;
+            do l = c.line();
+            while (!l.empty() && l.find("appStartedNumber") == std::string::npos);
+            ASSERT_FALSE(l.empty()) << name << ": the home screen never came";
+            const int st = c.stop(sig);
+            tr::Prefs p(prefs());
+            p.load();
+            EXPECT_EQ(p.GetInt("appStartedNumber"), 1) << name;
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << name << ": " << st;
+        }
     }
-    fs::remove(prefs());
+}
+
+// A reader that goes away is a write error, not a death: the driver saves what it was told and ends.
+TEST_F(Driver, AReaderThatGoesAwayEndsTheDriverAfterASave) {
+    Child c = spawn({"--driver", "--prefs", prefs()});
+    std::fputs("pref-int LastLevel 5\n", c.in);
+    std::fflush(c.in);
+    EXPECT_NE(c.line().find("\"ok\":true"), std::string::npos);
+    std::fclose(c.out);
+    c.out = nullptr;
+    std::fputs("pref-int LastLevel 7\nsnapshot\nsnapshot\n", c.in);
+    std::fflush(c.in);
+    int st = 0;
+    ::waitpid(c.pid, &st, 0);
+    std::fclose(c.in);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+    tr::Prefs p(prefs());
+    p.load();
+    EXPECT_EQ(p.GetInt("LastLevel"), 7);
+}
+
+// Under a file-size limit smaller than the settings, the save fails as on a full disk: the program goes on
+// to its end, says so, and the file from before stays whole.
+TEST_F(Driver, AFileSizeLimitIsAFailedSaveNotADeath) {
     {
-        // The game counts its start on the splash and reads it back on the home screen; a stop then keeps it.
-        Child c =
-            spawn({"--headless", "--verbose", "--after", "86400", "--prefs", prefs(), "--log", (dir_ / "log").string()}, true);
-        std::string l;
-        do l = c.line();
-        while (!l.empty() && l.find("appStartedNumber") == std::string::npos);
-        ASSERT_FALSE(l.empty()) << "the home screen never came";
-        const int st = c.stop(SIGTERM);
-        tr::Prefs p(prefs());
-        p.load();
-        EXPECT_EQ(p.GetInt("appStartedNumber"), 1);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        tr::Prefs before(prefs());
+        before.SetInt("LastLevel", 3);
+        before.SetString("VremeQuit", std::string(200, 'x'));
+        ASSERT_TRUE(before.save());
     }
+    const std::string was = [&] {
+        std::ifstream in(prefs());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }();
+    Child c = spawn({"--driver", "--prefs", prefs()}, true, 64);
+    std::fputs("pref-int LastLevel 6\nquit\n", c.in);
+    std::fflush(c.in);
+    std::string said;
+    for (std::string l; !(l = c.line()).empty();) said += l;
+    const int st = c.stop(0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << ": " << said;
+    EXPECT_NE(said.find("cannot save"), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(EFBIG)), std::string::npos) << said;
+    std::ifstream in(prefs());
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), was);
 }

@@ -3,10 +3,14 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +87,29 @@ TEST_F(ProgramOutput, MissingDataFolderIsOneLineNamingWhereItLooked) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find(nowhere), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// A window asked for where none can be shown: one line naming the display variables, exit 2, and the settings
+// never claimed, so that the next start on a good display is not told the game is already running.
+TEST_F(ProgramOutput, NoUsableDisplayIsOneLineAndLeavesTheSettingsAlone) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a display that is not there", "DISPLAY=:999"},
+        {"an empty display", "DISPLAY="},
+        {"no display at all", "-u DISPLAY"},
+    };
+    for (const auto& [what, display] : cases)
+        for (const std::string args : {"--room 1", "--driver --window 640x360"}) {
+            const Run r = run(args + " < /dev/null", "env -u SDL_VIDEODRIVER -u WAYLAND_DISPLAY " + display);
+            EXPECT_EQ(r.code, 2) << what << ", " << args << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ", " << args << ": " << r.err;
+            EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("WAYLAND_DISPLAY"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << what << ", " << args;
+            EXPECT_FALSE(fs::exists(dir_ / "data" / "tidyrooms")) << what << ", " << args << ": the settings were claimed";
+        }
+    // Asking for SDL's invisible driver by name is not a broken display.
+    const Run r = run("--driver --window 640x360 < /dev/null", "env -u WAYLAND_DISPLAY -u DISPLAY SDL_VIDEODRIVER=dummy");
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 }  // namespace

@@ -225,6 +225,13 @@ TEST_F(PrefsFile, AValueOfTheWrongKindIsDroppedAndTheRestKept) {
         {"adCount", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "adCount": null}})"},
         {"LevelReward", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "LevelReward": 99999999999}})"},
         {"zz", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x"}, "raw": {"zz": 1}})"},
+        // Numbers no value can hold, however they are spelt: dropped alone, never the whole file.
+        {"LastLevel", R"({"values": {"LastLevel": 1e400, "TUTORIAL": 1, "VremeQuit": "x"}})"},
+        {"Other", R"({"values": {"TUTORIAL": 1, "Other": -1E+400, "VremeQuit": "x"}})"},
+        {"Other", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "Other": )" + std::string(10000, '7') + "}}"},
+        {"Other", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "Other": [1e999, {"a": -)" + std::string(5000, '9') + "}]}}"},
+        {"Other", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "Other": 18446744073709551616}})"},
+        {"Other", R"({"values": {"TUTORIAL": 1, "VremeQuit": "x", "Other": 1e308}})"},
     };
     for (const auto& [bad, bytes] : cases) {
         for (auto& f : filesInDir()) fs::remove(f);
@@ -250,6 +257,20 @@ TEST_F(PrefsFile, AValueOfTheWrongKindIsDroppedAndTheRestKept) {
         EXPECT_EQ(q.GetInt("TUTORIAL"), 1) << bad;
         EXPECT_EQ(read(copy), bytes) << bad << ": the copy keeps the dropped value";
     }
+}
+
+// Only numbers are looked at: a string that spells one, with quotes and escapes around it, stays as it was.
+TEST_F(PrefsFile, AHugeNumberIsNamedAndStringsThatSpellOneAreKept) {
+    const std::string spelt = R"(say \"1e400\" -9e999 \\)";
+    write(R"({"values": {"TUTORIAL": 1, "VremeQuit": ")" + spelt + R"(", "Other": 1e400, "1e400": 2}})");
+    Prefs p(file);
+    const std::string line = p.load();
+    EXPECT_EQ(p.GetString("VremeQuit"), R"(say "1e400" -9e999 \)");
+    EXPECT_EQ(p.GetInt("1e400"), 2);
+    EXPECT_EQ(p.GetInt("TUTORIAL"), 1);
+    EXPECT_FALSE(p.HasKey("Other"));
+    EXPECT_NE(line.find(R"("Other" holds a number too large)"), std::string::npos) << line;
+    Log::drain();
 }
 
 TEST_F(PrefsFile, APipeAFolderOrADeviceIsRefusedWithoutWaiting) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -1025,6 +1026,36 @@ private:
 };
 
 }  // namespace
+
+bool sdlDisplayUsable(std::string& error) {
+    auto shown = [](const char* name) {
+        const char* v = std::getenv(name);
+        return std::string(name) + (v == nullptr ? " is not set" : *v == '\0' ? " is empty" : "=" + std::string(v).substr(0, 80));
+    };
+    auto given = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && *asked == '\0') asked = nullptr;
+    // An X display only: asking a Wayland library first just adds its own complaint to ours.
+    if (asked == nullptr && given("DISPLAY") && !given("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    std::string why;
+    if (asked == nullptr && !given("DISPLAY") && !given("WAYLAND_DISPLAY")) {
+        why = "no desktop session named";
+    } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+    } else {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const bool invisible = driver == "offscreen" || driver == "dummy";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (!invisible || (asked && driver == asked)) return true;
+        why = "only SDL's " + driver + " driver opened, which shows nothing";
+    }
+    error = "no display could be opened (" + shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + "; " + why.substr(0, 120) +
+            "); run it in a desktop session, or use --headless, --driver or --screenshot FILE to run without one";
+    return false;
+}
 
 std::unique_ptr<Window> createSdlWindow(const SdlOptions& options, std::string& error) {
     auto w = std::make_unique<SdlWindowImpl>();

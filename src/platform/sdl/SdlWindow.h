@@ -51,6 +51,11 @@ public:
     virtual bool readFrame(std::vector<unsigned char>& rgb, int& w, int& h, std::string& error) = 0;
 };
 
+// Whether a window can be shown: SDL's video opens on a real display. SDL's offscreen and dummy drivers count
+// only when SDL_VIDEODRIVER names them, so a broken display never turns into a game nobody sees. False with
+// one line naming DISPLAY and WAYLAND_DISPLAY in `error`.
+bool sdlDisplayUsable(std::string& error);
+
 // nullptr with a one-sentence reason in `error` when no window can be opened.
 // The result is always an SdlWindow.
 std::unique_ptr<Window> createSdlWindow(const SdlOptions& options, std::string& error);
