@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,11 @@ std::string assetPath(const std::string& relative);
 std::vector<std::string> assetCandidates();
 // True when the chosen folder looks like the game's data (it has scenes/).
 bool assetRootUsable();
+
+// Reads a whole data file, only if it is a plain file of at most `maxBytes`: a pipe, a device or a folder
+// is refused at once, never waited on. False with the reason ("is a pipe, not a plain file") in `why`.
+bool readPlainFile(const std::string& path, std::size_t maxBytes, std::string& out, std::string& why);
+// The same test without reading: "" for a plain file, else the reason.
+std::string plainFileProblem(const std::string& path);
 
 }  // namespace tr

@@ -226,6 +226,34 @@ private:
     int seq_ = 0;
 };
 
+// What is drawn stays within a few screens, whatever the scene says (a huge scale, a far-away anchor):
+// a bigger picture is shrunk about its centre to that size, and one that cannot be on the screen, or whose
+// numbers are not finite, is left out. Back ends can then turn every number into whole pixels safely.
+bool withinScreens(DrawItem& d, int screenW, int screenH) {
+    const float cap = 3.0f * static_cast<float>(std::max(screenW, screenH));
+    const float W = static_cast<float>(screenW), H = static_cast<float>(screenH);
+    if (!std::isfinite(d.cx) || !std::isfinite(d.cy) || !std::isfinite(d.w) || !std::isfinite(d.h) || !std::isfinite(d.rotDeg) ||
+        !std::isfinite(d.fontPx))
+        return false;
+    if (const float side = std::max(std::fabs(d.w), std::fabs(d.h)); side > cap) {
+        const float k = cap / side;
+        d.w *= k;
+        d.h *= k;
+        d.fontPx *= k;
+    }
+    if (std::fabs(d.cx - W / 2) > W / 2 + cap || std::fabs(d.cy - H / 2) > H / 2 + cap) return false;
+    if (d.clip) {
+        ClipRect& c = *d.clip;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.w) || !std::isfinite(c.h)) return false;
+        const float x1 = std::min(c.x + c.w, W + cap), y1 = std::min(c.y + c.h, H + cap);
+        c.x = std::max(c.x, -cap);
+        c.y = std::max(c.y, -cap);
+        c.w = std::max(0.0f, x1 - c.x);
+        c.h = std::max(0.0f, y1 - c.y);
+    }
+    return true;
+}
+
 }  // namespace
 
 DrawList World::buildDrawList() const {
@@ -237,7 +265,8 @@ DrawList World::buildDrawList() const {
     list.height = screenH_;
     list.viewport = viewport();
     list.items.reserve(w.draws.size());
-    for (auto& e : w.draws) list.items.push_back(std::move(e.item));
+    for (auto& e : w.draws)
+        if (withinScreens(e.item, screenW_, screenH_)) list.items.push_back(std::move(e.item));
     return list;
 }
 

@@ -1,7 +1,9 @@
 #include "platform/Resources.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "platform/Log.h"
@@ -12,6 +14,11 @@ namespace tr {
 namespace fs = std::filesystem;
 
 namespace {
+constexpr std::size_t kMaxDataFile = 16u << 20;  // a scene, template or layout file
+constexpr int kMaxDepth = 48;                    // objects inside objects
+constexpr double kMaxNumber = 1e5;               // any position, size, scale or angle in scene data
+constexpr std::size_t kMaxWarnings = 5;          // about one included file's entries; the rest are counted
+
 std::map<std::string, Resources::Factory>& factories() {
     static std::map<std::string, Resources::Factory> f;
     return f;
@@ -29,12 +36,14 @@ std::unique_ptr<Component> Resources::create(const std::string& name) {
 const nlohmann::json& Resources::fileJson(const std::string& relative) {
     auto it = files_.find(relative);
     if (it != files_.end()) return it->second;
-    std::ifstream in(assetPath(relative));
-    if (!in) throw std::runtime_error("missing resource file " + relative);
+    std::string text, why;
+    if (!readPlainFile(assetPath(relative), kMaxDataFile, text, why))
+        throw std::runtime_error(why == "is missing" ? "missing resource file " + relative
+                                                     : "resource file " + relative + " " + why);
     ++filesRead_;
     try {
-        return files_.emplace(relative, nlohmann::json::parse(in)).first->second;
-    } catch (const nlohmann::json::parse_error& e) {
+        return files_.emplace(relative, nlohmann::json::parse(text)).first->second;
+    } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("damaged resource file " + relative + ": " + e.what());
     }
 }
@@ -142,7 +151,106 @@ Vec3 jsonVec3(const nlohmann::json& j, Vec3 fallback) {
     return {j[0].get<float>(), j[1].get<float>(), j.size() > 2 ? j[2].get<float>() : fallback.z};
 }
 
+namespace {
+// A number, or a list of up to three, that scene data may use for a placement: finite and not absurd.
+bool placementNumbers(const nlohmann::json& j) {
+    auto ok = [](const nlohmann::json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kMaxNumber; };
+    if (j.is_number()) return ok(j);
+    return j.is_array() && j.size() >= 2 && j.size() <= 3 && std::all_of(j.begin(), j.end(), ok);
+}
+
+// Why one object of an included file (a room's anchors) cannot be built, or "" when it can. `field` is the
+// size of the rectangle it is placed in, when that is a rectangle: a centred point must lie inside it.
+std::string entryProblem(const nlohmann::json& d, const Vec2* field, int depth) {
+    if (depth > kMaxDepth) return "is nested more than " + std::to_string(kMaxDepth) + " deep";
+    if (!d.is_object()) return "is not an object";
+    const auto name = d.find("name");
+    if (name == d.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) return "has no name";
+    const std::string& n = name->get_ref<const std::string&>();
+    if (n.size() > 64 || n.find('/') != std::string::npos)
+        return "has a name that cannot be looked up (a '/' or over 64 letters)";
+    for (const char* key : {"tag", "layer"})
+        if (d.contains(key) && !d[key].is_string()) return std::string("has a ") + key + " that is not text";
+    for (const char* key : {"pos", "rot", "scale"})
+        if (d.contains(key) && !placementNumbers(d[key])) return std::string("has a ") + key + " that is not a sensible number";
+    Vec2 size{0, 0};
+    bool rect = false;
+    if (const auto r = d.find("rect"); r != d.end()) {
+        if (!r->is_object()) return "has a rect that is not an object";
+        for (const char* key : {"pos", "size", "anchorMin", "anchorMax", "pivot"})
+            if (r->contains(key) && !placementNumbers((*r)[key]))
+                return std::string("has a rect ") + key + " that is not a sensible number";
+        const Vec2 pos = jsonVec2(r->value("pos", nlohmann::json()), {0, 0});
+        size = jsonVec2(r->value("size", nlohmann::json()), {100, 100});
+        rect = true;
+        if (field && !r->contains("anchorMin") && (std::fabs(pos.x) > field->x / 2 || std::fabs(pos.y) > field->y / 2))
+            return "lies outside the room";
+    }
+    if (const auto kids = d.find("children"); kids != d.end()) {
+        if (!kids->is_array()) return "has children that are not a list";
+        for (const auto& ch : *kids)
+            if (std::string why = entryProblem(ch, rect ? &size : nullptr, depth + 1); !why.empty())
+                return "holds an entry that " + why;
+    }
+    return "";
+}
+}  // namespace
+
+bool Resources::firstWarning(const std::string& about) { return warned_.insert(about).second; }
+
+void SceneLoader::buildIncluded(const std::string& file, GameObject& o) {
+    Resources& res = world_.resources();
+    const nlohmann::json* inc = nullptr;
+    std::string why;
+    try {
+        inc = &res.fileJson(file);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (inc && (!inc->is_object() || !inc->contains("children") || !(*inc)["children"].is_array())) {
+        why = file + " is not a list of objects ({\"children\": [...]})";
+        inc = nullptr;
+    }
+    if (!inc) {
+        if (res.firstWarning(file)) Log::warn("scene data: " + why + "; what it holds is left out");
+        return;
+    }
+    const Vec2 field = o.hasRect() ? o.rect().sizeDelta : Vec2{0, 0};
+    std::set<std::string> names;
+    std::size_t refused = 0;
+    std::string first;
+    const auto& list = (*inc)["children"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const nlohmann::json& ch = list[i];
+        std::string problem = entryProblem(ch, o.hasRect() ? &field : nullptr, depth_ + 1);
+        if (problem.empty() && !names.insert(ch["name"].get<std::string>()).second) problem = "has the name of an earlier entry";
+        if (problem.empty()) try {
+                build(ch, &o);
+                continue;
+            } catch (const std::exception& e) {
+                problem = std::string("cannot be built: ") + e.what();
+            }
+        const std::string what = ch.is_object() && ch.contains("name") && ch["name"].is_string()
+                                     ? " (" + ch["name"].get<std::string>().substr(0, 64) + ")"
+                                     : "";
+        if (++refused <= kMaxWarnings && res.firstWarning(file + "#" + std::to_string(i)))
+            Log::warn("scene data: " + file + ": entry " + std::to_string(i + 1) + what + " " + problem + "; left out");
+    }
+    if (refused > kMaxWarnings && res.firstWarning(file + "#more"))
+        Log::warn("scene data: " + file + ": " + std::to_string(refused - kMaxWarnings) + " more entries left out");
+}
+
 GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
+    if (depth_ >= kMaxDepth)
+        throw std::runtime_error("scene data nested more than " + std::to_string(kMaxDepth) + " deep under " +
+                                 (parent ? parent->name() : std::string("the scene")));
+    struct Deeper {
+        int& d;
+        explicit Deeper(int& depth) : d(++depth) {}
+        ~Deeper() { --d; }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+    } deeper(depth_);
     GameObject& o = world_.createObject(d.value("name", "GameObject"), parent);
     if (!parent) roots_.push_back(&o);
     built.push_back(&o);
@@ -200,15 +308,8 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
     auto buildChildren = [&](const nlohmann::json& list) {
         for (const auto& ch : list) build(ch, &o);
     };
-    if (auto it = d.find("include"); it != d.end()) {
-        const std::string file = it->get<std::string>();
-        const nlohmann::json& inc = world_.resources().fileJson(file);
-        try {
-            if (auto kids = inc.find("children"); kids != inc.end()) buildChildren(*kids);  // by reference: layouts are big
-        } catch (const nlohmann::json::exception& e) {
-            throw std::runtime_error("damaged resource file " + file + ": " + e.what());
-        }
-    }
+    // An included file (a room's layout) is checked entry by entry: a damaged one costs its own objects only.
+    if (auto it = d.find("include"); it != d.end()) buildIncluded(it->get<std::string>(), o);
     if (auto it = d.find("children"); it != d.end()) buildChildren(*it);
     // Inactive last, so that the subtree is complete before it is switched off.
     if (!d.value("active", true)) o.setActiveFlag(false);

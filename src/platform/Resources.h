@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     std::shared_ptr<const Animator::Controller> animator(const std::string& relative);
 
     int filesRead() const { return filesRead_; }
+    // True the first time it is asked about `about`: damaged data is reported once per run, not per scene load.
+    bool firstWarning(const std::string& about);
 
 private:
     const nlohmann::json* tryTemplate(const std::string& path);
@@ -43,6 +46,7 @@ private:
     std::map<std::string, bool> missing_;
     std::map<std::string, std::shared_ptr<const Animator::Controller>> animators_;
     int filesRead_ = 0;
+    std::set<std::string> warned_;
 };
 
 // Builds objects from JSON and resolves "@path" references once everything exists.
@@ -64,7 +68,9 @@ private:
         std::vector<ObjRef>* many = nullptr;
     };
     GameObject* resolve(const std::string& path) const;
+    void buildIncluded(const std::string& file, GameObject& o);
     World& world_;
+    int depth_ = 0;  // of the object being built
     GameObject* refRoot_;
     std::vector<Pending> pending_;
     std::vector<GameObject*> roots_;

@@ -13,7 +13,9 @@ double clipSeconds(const std::string& clip) {
     static std::map<std::string, double> cache;
     if (auto it = cache.find(clip); it != cache.end()) return it->second;
     double seconds = 0;
-    std::ifstream in(assetPath(clip), std::ios::binary);
+    // Only a plain file is opened: a pipe in its place would hold the game for ever.
+    std::ifstream in;
+    if (plainFileProblem(assetPath(clip)).empty()) in.open(assetPath(clip), std::ios::binary);
     char riff[12];
     if (in.read(riff, 12) && std::memcmp(riff, "RIFF", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0) {
         std::uint32_t byteRate = 0;

@@ -208,8 +208,9 @@ TEST(SceneFlow, ABrokenFileOfTheNextSceneLeavesTheCurrentOneWorking) {
         const char* why;
         bool toHome;  // from the map back home, else into room 1
     } cases[] = {
-        {"layouts/room3.json", nullptr, "missing", false},
-        {"layouts/room5.json", "{\"children\": [", "damaged", false},
+        // A room's layout is not among them: a damaged one costs that room's anchors only (DamagedData tests).
+        {"anim/counter.json", nullptr, "missing", false},
+        {"scenes/Room.json", "{\"objects\": [", "damaged", false},
         {"anim/more_options.json", "{\"states\": {\"Idle\": {\"tracks\": [{\"keys\": [[0]]}]}}}", "damaged", false},
         {"anim/daily_day.json", "{\"states\": {\"Idle\": {\"tracks\": [{\"keys\": [[\"a\", 1]]}]}}}", "damaged", true},
     };

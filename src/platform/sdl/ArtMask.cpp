@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/Paths.h"
+#include "platform/sdl/TextureCache.h"
 
 namespace tr {
 
@@ -19,11 +19,9 @@ bool ArtMask::painted(float u, float v, std::uint8_t threshold) const {
 
 std::optional<ArtMask> artMask(const std::string& art, int w, int h) {
     if (w <= 0 || h <= 0 || art.size() < 4 || art.compare(art.size() - 4, 4, ".svg") != 0) return std::nullopt;
-    std::ifstream in(assetPath("art/" + art), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    const std::string bytes = buf.str();
+    std::string bytes, why;
+    if (!readPlainFile(assetPath("art/" + art), 1u << 20, bytes, why) || !TextureCache::svgOverBudget(bytes).empty())
+        return std::nullopt;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     SDL_Surface* raw = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw) SDL_RWclose(rw);

@@ -97,7 +97,10 @@ private:
         auto it = chunks_.find(clip);
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* c = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(assetPath(clip).c_str(), "rb"); !rw)
+        if (const std::string why = plainFileProblem(assetPath(clip));
+            !why.empty() && why.find("No such file") == std::string::npos)
+            Log::warn("tidyrooms: broken sound " + clip + " (it " + why + ")");
+        else if (SDL_RWops* rw = SDL_RWFromFile(assetPath(clip).c_str(), "rb"); !rw)
             Log::warn("tidyrooms: missing sound " + clip);
         else if (!(c = Mix_LoadWAV_RW(rw, 1)))
             Log::warn("tidyrooms: broken sound " + clip + " (" + Mix_GetError() + ")");

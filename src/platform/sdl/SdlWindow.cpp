@@ -175,7 +175,7 @@ public:
     // The desktop's task bar and window list show this; a missing icon only costs the picture.
     void setIcon() {
         const std::string file = assetPath("art/app/icon.svg");
-        SDL_RWops* in = SDL_RWFromFile(file.c_str(), "rb");
+        SDL_RWops* in = plainFileProblem(file).empty() ? SDL_RWFromFile(file.c_str(), "rb") : nullptr;
         SDL_Surface* icon = in ? IMG_LoadSizedSVG_RW(in, 128, 128) : nullptr;
         if (in) SDL_RWclose(in);
         if (!icon) {

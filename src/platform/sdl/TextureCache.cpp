@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,13 @@ constexpr std::size_t kBakedBudget = 64u << 20;  // bytes of exact-size rasters
 constexpr std::size_t kTextBudget = 24u << 20;
 constexpr std::size_t kTextMaxEntries = 400;
 constexpr int kEmojiPt = 109;  // the only size the colour emoji bitmaps come in
+// Budgets for one SVG picture, far above what our art uses (at most 35 KB, 3,200 numbers, 4 stops).
+constexpr std::size_t kSvgBytes = 512u << 10;
+constexpr std::size_t kSvgNumbers = 40000;
+constexpr std::size_t kSvgStops = 256;
+constexpr std::size_t kBitmapBytes = 16u << 20;
+// A picture that took longer than this to rasterise is not rasterised again at another size.
+constexpr double kSlowRasterSeconds = 4.0;
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
@@ -434,6 +442,22 @@ void TextureCache::clear() {
     placeholder_ = {};
 }
 
+std::string TextureCache::svgOverBudget(const std::string& text) {
+    if (text.size() > kSvgBytes) return "is larger than " + std::to_string(kSvgBytes >> 10) + " KiB";
+    std::size_t numbers = 0, stops = 0;
+    bool inNumber = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (digit && !inNumber) ++numbers;
+        inNumber = digit || (inNumber && c == '.');
+        if (c == '<' && text.compare(i, 5, "<stop") == 0) ++stops;
+    }
+    if (numbers > kSvgNumbers) return "holds more than " + std::to_string(kSvgNumbers) + " numbers";
+    if (stops > kSvgStops) return "has more than " + std::to_string(kSvgStops) + " gradient stops";
+    return "";
+}
+
 int TextureCache::bucket(float px) {
     const int n = static_cast<int>(std::ceil(std::max(px, 1.0f)));
     const int step = n <= 512 ? 32 : n <= 1024 ? 64 : 128;
@@ -446,9 +470,9 @@ int TextureCache::textBucket(float px) {
     return std::min(512, (n + step - 1) / step * step);
 }
 
-void TextureCache::fail(const std::string& art, Source& s, const std::string& why) {
+void TextureCache::fail(const std::string& art, Source& s, const std::string& why, const std::string& detail) {
     s.failed = true;
-    Log::warn("tidyrooms: " + why + " " + art);
+    Log::warn("tidyrooms: " + why + " " + art + (detail.empty() ? "" : " (it " + detail + "); shown as missing"));
 }
 
 TTF_Font* TextureCache::font(bool bold) {
@@ -461,6 +485,8 @@ TTF_Font* TextureCache::font(bool bold) {
         if (path.empty())
             Log::warn(std::string("tidyrooms: error: font ") + file + " not found (looked in " + looked +
                       "; install the fonts-sil-andika package or set TIDYROOMS_FONTS): texts are not drawn");
+        else if (const std::string why = plainFileProblem(path); !why.empty())
+            Log::warn("tidyrooms: error: font " + path + " " + why + ": texts are not drawn");
         else if (!(fonts_[i] = TTF_OpenFont(path.c_str(), 32)))
             Log::warn("tidyrooms: error: cannot open font " + path + " (" + TTF_GetError() + "): texts are not drawn");
     }
@@ -471,7 +497,7 @@ TTF_Font* TextureCache::emojiFont() {
     if (!emojiTried_) {
         emojiTried_ = true;
         const std::string path = findFont("NotoColorEmoji.ttf", {"/usr/share/fonts/truetype/noto"});
-        if (!path.empty()) emoji_ = TTF_OpenFont(path.c_str(), kEmojiPt);
+        if (!path.empty() && plainFileProblem(path).empty()) emoji_ = TTF_OpenFont(path.c_str(), kEmojiPt);
         if (!emoji_) Log::warn("tidyrooms: cannot open the emoji font: emoji art shows placeholders");
     }
     return emoji_;
@@ -494,13 +520,15 @@ void TextureCache::loadSource(const std::string& art, Source& s) {
         return;
     }
     const std::string path = assetPath("art/" + art);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(art, s, "missing art");
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    s.bytes = buf.str();
+    std::string why;
+    if (!readPlainFile(path, kBitmapBytes, s.bytes, why))
+        return why == "is missing" ? fail(art, s, "missing art") : fail(art, s, "broken art", why);
     if (endsWithNoCase(art, ".svg")) {
         s.svg = true;
+        if (const std::string over = svgOverBudget(s.bytes); !over.empty()) {
+            s.bytes.clear();
+            return fail(art, s, "broken art", over);
+        }
         // Our art declares its size on the <svg> tag. Without one the rasteriser is not asked: on such a file
         // it gives up and keeps a little memory each time.
         if (!svgSize(s.bytes, s.natW, s.natH)) {
@@ -590,7 +618,11 @@ const Texture* TextureCache::imageRaster(const std::string& art, float drawW, fl
         it->second.lastFrame = frame_;
         return &it->second.t;
     }
-    return storeArt(art, s, std::move(key), rasteriseSvg(s.bytes, side, wide));
+    const auto started = std::chrono::steady_clock::now();
+    SDL_Surface* surf = rasteriseSvg(s.bytes, side, wide);
+    const Texture* t = storeArt(art, s, std::move(key), surf);
+    if (t) overTime(art, s, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    return s.failed ? nullptr : t;
 }
 
 SDL_Surface* TextureCache::rasteriseSvgStrip(const Source& s, int side, bool wide, int r0, int rows, int fullW) {
@@ -634,6 +666,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         std::size_t job;
         int r0 = 0, rows = 0;  // rows == 0: the whole picture
         SDL_Surface* out = nullptr;
+        double seconds = 0;
     };
     std::vector<Task> tasks;
     std::vector<int> fullW(jobs.size()), fullH(jobs.size());
@@ -659,8 +692,10 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         for (std::size_t i; (i = next.fetch_add(1)) < tasks.size();) {
             Task& t = tasks[i];
             const Job& j = jobs[t.job];
+            const auto started = std::chrono::steady_clock::now();
             t.out = t.rows == 0 ? rasteriseSvg(j.source->bytes, j.side, j.wide)
                                 : rasteriseSvgStrip(*j.source, j.side, j.wide, t.r0, t.rows, fullW[t.job]);
+            t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         }
     };
     const unsigned used = std::min<unsigned>(static_cast<unsigned>(tasks.size()), threads);
@@ -693,7 +728,21 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         j.out = whole ? whole : rasteriseSvg(j.source->bytes, j.side, j.wide);
         ti = end;
     }
-    for (Job& j : jobs) storeArt(*j.art, *j.source, std::move(j.key), j.out);
+    std::vector<double> spent(jobs.size(), 0.0);
+    for (const Task& t : tasks) spent[t.job] += t.seconds;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        if (storeArt(*j.art, *j.source, std::move(j.key), j.out)) overTime(*j.art, *j.source, spent[i]);
+    }
+}
+
+void TextureCache::overTime(const std::string& art, Source& s, double seconds) {
+    if (seconds <= kSlowRasterSeconds) return;
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", seconds);
+    fail(art, s, "broken art",
+         "took " + std::string(took) + " s to draw, over the budget of " + std::to_string(static_cast<int>(kSlowRasterSeconds)) +
+             " s");
 }
 
 void TextureCache::trimArt() {

@@ -92,6 +92,9 @@ public:
     std::size_t textTextures() const { return text_.size(); }
     CacheFigures figures() const;
 
+    // Why SVG text is more than any of our pictures needs (its size, its count of numbers, which bounds
+    // points and rasterising work, or its gradient stops), or "" when it is within budget.
+    static std::string svgOverBudget(const std::string& text);
     // Raster size for a wanted size in pixels: a few steps per octave so that animated scale changes
     // reuse one raster.
     static int bucket(float px);
@@ -149,7 +152,9 @@ private:
                                   float pivotX, float pivotY);
     TTF_Font* font(bool bold);
     TTF_Font* emojiFont();
-    void fail(const std::string& art, Source& s, const std::string& why);
+    void fail(const std::string& art, Source& s, const std::string& why, const std::string& detail = "");
+    // A picture whose rasterising took over the time budget is broken art from then on.
+    void overTime(const std::string& art, Source& s, double seconds);
 
     SDL_Renderer* renderer_;
     Uint32 format_;

@@ -1,5 +1,7 @@
 #include "room/play/RoomScene.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
@@ -251,10 +253,14 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
     const auto parts = splitList(r.START_POS_ANCHORS, true);
     const std::string& startName =
         parts[static_cast<std::size_t>(world().device().RandomRange(0, static_cast<int>(parts.size())))];
-    GameObject* start = world().Find(roomPath + startName);
-    if (!start) Log::write("room " + n + ": no start anchor " + startName + " for " + key);
+    GameObject* start = anchorOf("ImageBG", startName, key, "start");
+    if (!start) {
+        Log::warn("room " + n + ": row " + key + " left out: the room has no group ImageBG/Room" + n);
+        world().Destroy(&obj);
+        return false;
+    }
     obj.setParent(start);
-    if (start) start->setLocalScale({1, 1, 1});
+    start->setLocalScale({1, 1, 1});
     obj.setLocalPosition({0, 0, 0});
     obj.setLocalScale({r.SCALE.x, r.SCALE.y, 1});
     obj.setLocalRotation(obj.localRotation() + static_cast<float>(r.START_ROT));
@@ -276,8 +282,7 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
     const bool placed = r.ACTION == ItemActionType::move || r.ACTION == ItemActionType::changeSprite ||
                         r.ACTION == ItemActionType::moveAndChangeSprite;
     if (placed && item) {
-        item->EndPosition = ObjRef(world().Find(roomPath + r.END_POS_ANCHOR));
-        if (!item->EndPosition) Log::write("room " + n + ": no end anchor " + r.END_POS_ANCHOR + " for " + key);
+        item->EndPosition = ObjRef(anchorOf("ImageBG", r.END_POS_ANCHOR, key, "end"));
         if (!r.END_POS_ANCHOR2.empty()) {
             item->alternativeEndPositions.clear();
             for (const std::string& alt : splitList(r.END_POS_ANCHOR2, false))
@@ -291,7 +296,7 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
                 obj.setLayer("Tool" + std::to_string(i) + "Interact");
                 ToolActionsLeft[static_cast<std::size_t>(i - 1)] += 1;
             }
-        if (start) start->setPosition(start->position() + Vec3{0, 0, 0.1f});
+        start->setPosition(start->position() + Vec3{0, 0, 0.1f});
     }
     const bool hinted =
         r.ACTION == ItemActionType::rotate || r.ACTION == ItemActionType::changeSprite ||
@@ -305,6 +310,25 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
     return true;
 }
 
+GameObject* RoomScene::anchorOf(const std::string& layer, const std::string& name, const std::string& row, const char* role) {
+    const std::string n = std::to_string(selectedRoom);
+    GameObject* group = world().Find(layer + "/Room" + n);
+    if (!group) return nullptr;
+    if (!name.empty() && name.find('/') == std::string::npos)
+        if (GameObject* found = group->FindChild(name)) return found;
+    if (role)
+        Log::warn("room " + n + ": row " + row + ": no " + role + " anchor \"" + name.substr(0, 64) +
+                  "\" in the layout; its item is placed in the middle of the room");
+    std::string standIn = "(" + (name.empty() ? std::string("unnamed") : name.substr(0, 64)) + ")";
+    std::replace(standIn.begin(), standIn.end(), '/', '_');
+    if (GameObject* made = group->FindChild(standIn)) return made;
+    GameObject& made = world().createObject(standIn, group);
+    RectData rd;
+    rd.sizeDelta = {10, 10};
+    made.setRect(rd);
+    return &made;
+}
+
 void RoomScene::createHint(const std::string& key, const ItemData& r, const std::string& anchor, float endRot) {
     const std::string n = std::to_string(selectedRoom);
     const std::string hintName = tidyName(itemNameOfKey(key));
@@ -316,10 +340,15 @@ void RoomScene::createHint(const std::string& key, const ItemData& r, const std:
     }
     GameObject& hint = *made;
     hint.setName("HLP_" + hintName);
-    GameObject* hp = world().Find("HelpImageBG/Room" + n + "/" + anchor);
-    if (!hp) Log::write("room " + n + ": no hint anchor " + anchor);
+    // The hint layer holds the same layout: what is missing there was already reported for the room.
+    GameObject* hp = anchorOf("HelpImageBG", anchor, key, nullptr);
+    if (!hp) {
+        Log::write("room " + n + ": no hint layer for " + key);
+        world().Destroy(&hint);
+        return;
+    }
     hint.setParent(hp);
-    if (hp) hp->setLocalScale({1, 1, 1});
+    hp->setLocalScale({1, 1, 1});
     const float e = r.END_SCALE_FACTOR;
     hint.setLocalPosition({0, 0, 0});
     hint.setLocalScale({r.SCALE.x * e, r.SCALE.y * e, e});

@@ -96,6 +96,11 @@ private:
     // picture in the hint layer on `anchor`.
     bool createItem(const std::string& key, const ItemData& r);
     void createHint(const std::string& key, const ItemData& r, const std::string& anchor, float endRot);
+    // This room's anchor `name` in `layer` ("ImageBG" or "HelpImageBG"). One the layout lacks is a stand-in
+    // in the middle of the room, so that the row's item keeps its table's size and stays playable; with
+    // `role` the lookup warns, naming the room, the row and the anchor. nullptr only when the
+    // room's group itself is missing.
+    GameObject* anchorOf(const std::string& layer, const std::string& name, const std::string& row, const char* role);
     MenuManager* menuManager() const;
     void setBlockAll(bool block);
     void blockForAWhile();  // blocks touches now, lets them through AnimationInactiveTime later
