@@ -24,7 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TR_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TR_UNDER_ASAN)
 // The sanitizer reserves far more address space than any cap on it allows: its own limits stand in.
 const std::string kCapped = "ASAN_OPTIONS=\"$ASAN_OPTIONS:hard_rss_limit_mb=1536:malloc_limit_mb=1024\" timeout 240 ";
 #else
