@@ -190,7 +190,7 @@ std::string entryProblem(const nlohmann::json& d, const Vec2* field, int depth) 
         if (!kids->is_array()) return "has children that are not a list";
         for (const auto& ch : *kids)
             if (std::string why = entryProblem(ch, rect ? &size : nullptr, depth + 1); !why.empty())
-                return "holds an entry that " + why;
+                return why.rfind("holds an entry", 0) == 0 ? why : "holds an entry that " + why;
     }
     return "";
 }
@@ -218,7 +218,6 @@ void SceneLoader::buildIncluded(const std::string& file, GameObject& o) {
     const Vec2 field = o.hasRect() ? o.rect().sizeDelta : Vec2{0, 0};
     std::set<std::string> names;
     std::size_t refused = 0;
-    std::string first;
     const auto& list = (*inc)["children"];
     for (std::size_t i = 0; i < list.size(); ++i) {
         const nlohmann::json& ch = list[i];

@@ -82,8 +82,8 @@ protected:
     Run drive(const fs::path& data, const std::string& commands, const std::string& env = "") {
         const fs::path in = dir_ / "commands.txt", out = dir_ / "out.txt", err = dir_ / "err.txt";
         std::ofstream(in) << commands;
-        const std::string cmd = kCapped + "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " TIDYROOMS_ASSETS='" + data.string() +
-                                "' '" + TIDYROOMS_BIN + "' --driver --window 1280x720 --seed 3 --prefs '" +
+        const std::string cmd = kCapped + "env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env + " TIDYROOMS_ASSETS='" +
+                                data.string() + "' '" + TIDYROOMS_BIN + "' --driver --window 640x360 --seed 3 --prefs '" +
                                 (dir_ / "settings.json").string() + "' < '" + in.string() + "' > '" + out.string() + "' 2> '" +
                                 err.string() + "'";
         Run r;
@@ -107,8 +107,8 @@ protected:
             if (slash == std::string::npos || rest.find('/', slash + 1) != std::string::npos) continue;
             items[rest.substr(slash + 1)] += 1;
             const auto s = o.value("screen", json::array());
-            if (s.size() != 2 || s[0].get<double>() < 0 || s[0].get<double>() > 1280 || s[1].get<double>() < 0 ||
-                s[1].get<double>() > 720)
+            if (s.size() != 2 || s[0].get<double>() < 0 || s[0].get<double>() > 640 || s[1].get<double>() < 0 ||
+                s[1].get<double>() > 360)
                 misplaced += path + " at " + s.dump() + "; ";
         }
         return items;
@@ -118,7 +118,7 @@ protected:
     fs::path dir_;
 };
 
-const char* kPlay = "room 1\nadvance 2.5\nscreenshot {shot}\nsnapshot\nroom 2\nadvance 0.5\nsnapshot\nquit\n";
+const char* kPlay = "room 1\nadvance 0.5\nscreenshot {shot}\nsnapshot\nroom 2\nadvance 0.2\nsnapshot\nquit\n";
 
 std::string nested(int depth) {
     std::string s;
@@ -159,9 +159,9 @@ TEST_F(DamagedData, ADamagedLayoutCostsItsOwnAnchorsOnly) {
     const std::string a8 = R"({"name": "A8", "tag": "ANCHOR", "rect": {"pos": [-790, -125], "size": [10, 10]}})";
     struct Case {
         const char* what;
-        std::string text;     // the new room1.json; empty: see `kind`
-        const char* says;     // in the warnings
-        char kind = 'f';      // 'f' a file, 'p' a pipe, 'd' a folder
+        std::string text;  // the new room1.json; empty: see `kind`
+        const char* says;  // in the warnings
+        char kind = 'f';   // 'f' a file, 'p' a pipe, 'd' a folder
     };
     const std::vector<Case> cases = {
         {"a missing anchor", layoutWith("A8", ""), "row Dirt*2: no start anchor \"A8\""},
@@ -259,8 +259,9 @@ TEST_F(DamagedData, ArtSoundsFontsAndScenesOutsideTheirBoundsAreRefused) {
         else
             std::ofstream(file) << c.text;
         const fs::path shot = dir_ / "shot.png";
-        const Run r = drive(data, "room 1\nadvance 2.5\nscreenshot " + shot.string() + "\nload Map\nadvance 0.5\nroom 1\nadvance 0.5\nquit\n",
-                            "TIDYROOMS_FONTS='" + (data / "fonts").string() + "'");
+        const Run r = drive(
+            data, "room 1\nadvance 0.5\nscreenshot " + shot.string() + "\nload Map\nadvance 0.2\nroom 1\nadvance 0.2\nquit\n",
+            "TIDYROOMS_FONTS='" + (data / "fonts").string() + "'");
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.status << "\n" << r.err.substr(0, 2000);
         ASSERT_EQ(r.answers.size(), 8u) << c.what;
         EXPECT_TRUE(r.answers[0].value("ok", false)) << c.what;

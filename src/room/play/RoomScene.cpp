@@ -317,8 +317,8 @@ GameObject* RoomScene::anchorOf(const std::string& layer, const std::string& nam
     if (!name.empty() && name.find('/') == std::string::npos)
         if (GameObject* found = group->FindChild(name)) return found;
     if (role)
-        Log::warn("room " + n + ": row " + row + ": no " + role + " anchor \"" + name.substr(0, 64) +
-                  "\" in the layout; its item is placed in the middle of the room");
+        Log::warn("room " + n + ": row " + row + ": no " + role + " anchor \"" + name.substr(0, 64) + "\" in the layout; " +
+                  (std::string(role) == "start" ? "its item is placed" : "its place is") + " in the middle of the room");
     std::string standIn = "(" + (name.empty() ? std::string("unnamed") : name.substr(0, 64)) + ")";
     std::replace(standIn.begin(), standIn.end(), '/', '_');
     if (GameObject* made = group->FindChild(standIn)) return made;
