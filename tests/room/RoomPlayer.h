@@ -3,6 +3,7 @@
 // really takes it, a drag to where the thing goes, taps on what turns or changes. What it cannot reach or what
 // is refused it leaves, and comes back to after doing something else.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,13 +17,14 @@ class Player {
 public:
     Player(TestGame& g, int room) : g_(g), room_(room) {}
 
-    // Plays until the room is finished, the clock runs out or a whole round over the open tasks gets nowhere.
-    void play() {
-        for (int round = 0; round < 12 && !finished(); ++round) {
+    // Plays until the room is finished (or `tasks` tasks are done, of those rows `which` takes), the clock runs
+    // out or a whole round over the open tasks gets nowhere.
+    void play(int tasks = 1 << 30, const std::function<bool(const ItemData&)>& which = {}) {
+        for (int round = 0; round < 12 && !finished() && GameData::CompletedTasks < tasks; ++round) {
             bool progress = false;
             for (const TaskItem& t : taskItems(g_, room_)) {
-                if (finished()) break;
-                if (!open(t)) continue;
+                if (finished() || GameData::CompletedTasks >= tasks) break;
+                if (!open(t) || (which && !which(*t.row))) continue;
                 const int before = GameData::CompletedTasks;
                 act(t);
                 if (GameData::CompletedTasks > before)
