@@ -253,7 +253,7 @@ public:
 
     const std::vector<GameObject*>& marks(int k) const { return marks_[static_cast<std::size_t>(k)]; }
     const Frame& only(int k) const { return only_[static_cast<std::size_t>(k)]; }
-    float ppu() const { return Probe(const_cast<TestGame&>(g_).world()).ppu(); }
+    float ppu() const { return Probe(g_.world()).ppu(); }
 
     // Screen box of a mark's picture, inside the frame.
     void box(const GameObject& o, int& x0, int& y0, int& x1, int& y1) const {
@@ -263,7 +263,7 @@ public:
         for (const float u : {-0.5f, 0.5f})
             for (const float v : {-0.5f, 0.5f}) {
                 const Vec2 wpt = m.apply(u * s->size.x, v * s->size.y);
-                const Vec2 p = const_cast<TestGame&>(g_).world().WorldToScreenPoint({wpt.x, wpt.y, 0});
+                const Vec2 p = g_.world().WorldToScreenPoint({wpt.x, wpt.y, 0});
                 ax = std::min(ax, p.x), ay = std::min(ay, p.y), bx = std::max(bx, p.x), by = std::max(by, p.y);
             }
         x0 = std::clamp(static_cast<int>(ax) - 2, 0, W - 1), y0 = std::clamp(static_cast<int>(ay) - 2, 0, H - 1);
@@ -307,7 +307,7 @@ private:
         return f;
     }
 
-    TestGame g_{1};
+    mutable TestGame g_{1};  // its world answers screen positions for const queries
     std::unique_ptr<Window> window_;
     std::array<std::vector<GameObject*>, kKinds> marks_;
     Frame none_;
