@@ -3,9 +3,9 @@
 // Every sound effect and both music loops are synthesised here so they can be
 // tweaked and regenerated without any audio tools or third-party assets.
 //
-//   g++ -std=c++20 -O2 tools/soundgen.cpp -o soundgen && ./soundgen assets/sounds
+//   g++ -std=c++20 -O2 -Itools tools/soundgen.cpp -o soundgen -lebur128 && ./soundgen assets/sounds
 //
-// Output: 16-bit PCM, 44100 Hz, mono WAV files.
+// Output: 16-bit PCM, 44100 Hz, mono WAV files, each levelled to its own loudness (EBU R128, see Levels).
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,11 @@
 #include <functional>
 #include <iostream>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "Loudness.h"
 
 namespace {
 
@@ -124,6 +127,35 @@ void normalise(Buffer& buf, double peakDb) {
     if (peak <= 0.0) return;
     const double gain = dbToGain(peakDb) / peak;
     for (double& v : buf) v *= gain;
+}
+
+// Loudness of every sound in LUFS (tools/Loudness.h). A child hears praise at least as loud as any "no":
+// the rewards sit highest, the wrong-drop bonk lower, the failed phrase lowest of the effects; taps and
+// clicks between them, and the music as a bed under everything.
+namespace levels {
+constexpr double kReward = -16.0;   // task done, room cleared, coins
+constexpr double kError = -21.0;    // wrong drop, wrong answer
+constexpr double kFailed = -26.0;   // the room's time ran out
+constexpr double kTap = -22.0;      // buttons, tool pick-up, pop-ups, the last seconds' tick
+constexpr double kMusic = -23.0;
+constexpr double kPeakCeiling = -1.0;  // dBFS; a level that needs more is a design error, not a clip
+}  // namespace levels
+
+double peakDb(const Buffer& buf) {
+    double peak = 0.0;
+    for (double v : buf) peak = std::max(peak, std::abs(v));
+    return peak > 0.0 ? 20.0 * std::log10(peak) : -HUGE_VAL;
+}
+
+// Scales the clip to `lufs`. Throws when that would push its peak above the ceiling.
+void levelTo(Buffer& buf, double lufs, const std::string& name) {
+    const double now = tr::loudness::integratedLufs(buf, kRate);
+    if (!std::isfinite(now)) throw std::runtime_error(name + ": silent, no loudness to level");
+    const double gainDb = lufs - now;
+    if (peakDb(buf) + gainDb > levels::kPeakCeiling)
+        throw std::runtime_error(name + ": " + std::to_string(lufs) + " LUFS needs a peak above the ceiling");
+    const double g = dbToGain(gainDb);
+    for (double& v : buf) v *= g;
 }
 
 // Fade both ends of the whole clip; cheap insurance against a click if a
@@ -259,7 +291,7 @@ Buffer toolClick() {
     return b;
 }
 
-Buffer error() {
+Buffer wrongDrop() {
     Buffer b;
     Timbre t;
     // Two soft, slightly drooping low tones: a friendly "bonk-bonk".
@@ -488,19 +520,38 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
 
-    const std::vector<std::pair<std::string, std::function<Buffer()>>> sounds = {
-        {"button_click.wav", buttonClick},     {"tool_click.wav", toolClick},         {"error.wav", error},
-        {"task_completed.wav", taskCompleted}, {"time_countdown.wav", timeCountdown}, {"popup.wav", popup},
-        {"level_cleared.wav", levelCleared},   {"level_failed.wav", levelFailed},     {"menu_music.wav", menuMusic},
-        {"gameplay_music.wav", gameplayMusic},
+    struct Sound {
+        const char* name;
+        std::function<Buffer()> make;
+        double lufs;
+    };
+    const std::vector<Sound> sounds = {
+        {"button_click.wav", buttonClick, levels::kTap},
+        {"tool_click.wav", toolClick, levels::kTap},
+        {"error.wav", wrongDrop, levels::kError},
+        {"task_completed.wav", taskCompleted, levels::kReward},
+        {"time_countdown.wav", timeCountdown, levels::kTap},
+        {"popup.wav", popup, levels::kTap},
+        {"level_cleared.wav", levelCleared, levels::kReward},
+        {"level_failed.wav", levelFailed, levels::kFailed},
+        {"menu_music.wav", menuMusic, levels::kMusic},
+        {"gameplay_music.wav", gameplayMusic, levels::kMusic},
     };
 
     int failures = 0;
-    for (const auto& [name, make] : sounds) {
-        const Buffer buf = make();
-        const auto path = outDir / name;
+    for (const Sound& sound : sounds) {
+        Buffer buf = sound.make();
+        const auto path = outDir / sound.name;
+        try {
+            levelTo(buf, sound.lufs, sound.name);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            ++failures;
+            continue;
+        }
         if (writeWav(path, buf)) {
-            std::printf("%-20s %7.3f s\n", name.c_str(), static_cast<double>(buf.size()) / kRate);
+            std::printf("%-20s %7.3f s %7.1f LUFS  peak %6.1f dBFS\n", sound.name, static_cast<double>(buf.size()) / kRate,
+                        tr::loudness::integratedLufs(buf, kRate), peakDb(buf));
         } else {
             std::fprintf(stderr, "could not write %s\n", path.string().c_str());
             ++failures;
