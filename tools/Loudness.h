@@ -17,7 +17,7 @@ namespace tr::loudness {
 // LUFS of `mono` (samples in -1..1) at `rate` Hz; -HUGE_VAL for silence or when the library refuses.
 inline double integratedLufs(const std::vector<double>& mono, unsigned rate) {
     std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> st(ebur128_init(1, rate, EBUR128_MODE_I),
-                                                               [](ebur128_state* s) { ebur128_destroy(&s); });
+                                                                [](ebur128_state* s) { ebur128_destroy(&s); });
     if (!st) return -HUGE_VAL;
     std::vector<double> padded(mono);
     padded.resize(mono.size() + rate * 2 / 5, 0.0);

@@ -133,10 +133,10 @@ void normalise(Buffer& buf, double peakDb) {
 // the rewards sit highest, the wrong-drop bonk lower, the failed phrase lowest of the effects; taps and
 // clicks between them, and the music as a bed under everything.
 namespace levels {
-constexpr double kReward = -16.0;   // task done, room cleared, coins
-constexpr double kError = -21.0;    // wrong drop, wrong answer
-constexpr double kFailed = -26.0;   // the room's time ran out
-constexpr double kTap = -22.0;      // buttons, tool pick-up, pop-ups, the last seconds' tick
+constexpr double kReward = -16.0;  // task done, room cleared, coins
+constexpr double kError = -21.0;   // wrong drop, wrong answer
+constexpr double kFailed = -26.0;  // the room's time ran out
+constexpr double kTap = -22.0;     // buttons, tool pick-up, pop-ups, the last seconds' tick
 constexpr double kMusic = -23.0;
 constexpr double kPeakCeiling = -1.0;  // dBFS; a level that needs more is a design error, not a clip
 }  // namespace levels

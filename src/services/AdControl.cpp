@@ -143,9 +143,11 @@ void adControl::initVideoAds() {
     if (SimulatedVideoNetwork* v = videos()) v->initialise(videoAdsId);
 }
 
+bool adControl::adsOff() const { return world().prefs().GetInt(keys::NoAds, 0) != 0; }
+
 void adControl::ShowInterstitial() {
     Log::write("전면광고 입력");
-    if (world().prefs().GetInt(keys::NoAds, 0) != 0) return;
+    if (adsOff()) return;
     if (adCount < 4) {
         adCount += 1;
         return;
@@ -163,7 +165,12 @@ void adControl::ShowInterstitial() {
     Log::write("ShowInterstitial");
 }
 
+// "No ads" in the parents' corner means no full-screen ad at all: no video either, whoever asks.
 void adControl::ViewRewardVideo() {
+    if (adsOff()) {
+        Log::write("no ads: video refused");
+        return;
+    }
     SimulatedAdNetwork* a = ads();
     if (a && a->rewardedLoaded()) {
         Log::write("View Ad");
@@ -176,6 +183,7 @@ void adControl::ViewRewardVideo() {
 }
 
 void adControl::ShowVideoRewarded() {
+    if (adsOff()) return;
     SimulatedVideoNetwork* v = videos();
     if (v && v->isReady()) {
         v->show("rewardedVideo", [this](SimulatedVideoNetwork::ShowResult r) {
@@ -195,6 +203,7 @@ void adControl::ShowVideoRewarded() {
 }
 
 void adControl::ShowVideoAd() {
+    if (adsOff()) return;
     if (SimulatedVideoNetwork* v = videos(); v && v->isReady()) v->show("video");
 }
 

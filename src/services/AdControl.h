@@ -51,6 +51,7 @@ public:
 
 private:
     void reportWatched();
+    bool adsOff() const;
     struct AdRequest childRequest() const;
     bool duplicate_ = false;
 };

@@ -31,7 +31,9 @@ Clip readWav(const std::string& path) {
     const std::vector<char> d((std::istreambuf_iterator<char>(in)), {});
     Clip c;
     if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0) return c;
-    auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8); };
+    auto u16 = [&](std::size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8);
+    };
     auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
     bool pcm16mono = false;
     for (std::size_t at = 12; at + 8 <= d.size();) {
@@ -41,8 +43,7 @@ Clip readWav(const std::string& path) {
             pcm16mono = u16(body) == 1 && u16(body + 2) == 1 && u16(body + 14) == 16;
             c.rate = u32(body + 4);
         } else if (std::memcmp(d.data() + at, "data", 4) == 0 && pcm16mono) {
-            for (std::size_t i = body; i + 1 < body + size; i += 2)
-                c.mono.push_back(static_cast<std::int16_t>(u16(i)) / 32768.0);
+            for (std::size_t i = body; i + 1 < body + size; i += 2) c.mono.push_back(static_cast<std::int16_t>(u16(i)) / 32768.0);
         }
         at = body + size + (size & 1);
     }

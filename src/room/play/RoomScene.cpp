@@ -18,6 +18,7 @@
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
+#include "state/PrefKeys.h"
 #include "ui/EscapeButtonManager.h"
 #include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
@@ -57,6 +58,8 @@ void RoomScene::configure(const nlohmann::json& f, SceneLoader& l) {
                                                     {"txtHintsLeft", &txtHintsLeft},
                                                     {"imgHintsLeft", &imgHintsLeft},
                                                     {"btnHintsLeft", &btnHintsLeft},
+                                                    {"imgVideoBadge", &imgVideoBadge},
+                                                    {"imgRefillRing", &imgRefillRing},
                                                     {"psController", &psControllerObject}};
     for (auto& [key, ref] : refs)
         if (f.contains(key)) l.refLater(f[key], ref);
@@ -65,6 +68,7 @@ void RoomScene::configure(const nlohmann::json& f, SceneLoader& l) {
     imgHintsLeftOn = f.value("imgHintsLeftOn", "");
     imgHintsLeftOff = f.value("imgHintsLeftOff", "");
     hintsLeft = f.value("hintsLeft", std::vector<std::string>{});
+    refillSeconds = f.value("refillSeconds", 60.0f);
 }
 
 const MessageTable* RoomScene::messages() const {
@@ -160,6 +164,8 @@ void RoomScene::Start() {
     StartRoutine("WaitStart", WaitStart());
     GameData::SetNewLevel();
     setText(txtCompletedTasks, "0");
+    refillElapsed = 0;
+    showOffer(false, false);
     if (Image* badge = imageOf(imgHintsLeft);
         badge && GameData::HintsLeft >= 0 && GameData::HintsLeft < static_cast<int>(hintsLeft.size()))
         badge->sprite = hintsLeft[static_cast<std::size_t>(GameData::HintsLeft)];
@@ -516,17 +522,70 @@ void RoomScene::ShowHint() {
         bHintActivated = true;
         StartRoutine("FadeInHint", FadeInHint());
     } else if (GameData::HintsLeft == 0 && !bHintActivated) {
+        // Without ads the ring is filling: nothing to start.
+        if (adsOff()) return;
         if (videoBonusHints >= GameData::VideoHints) return;
-        menuWatchVideoName = "HintsButton";
-        GameData::bWatchVideoStart = true;
-        Log::write("리워드2");
-        if (GameObject* ads = world().Find("serviceManager")) ads->SendMessage("ViewRewardVideo");
+        // A video is an ad: a grown-up starts it, and play waits under the question.
+        bPause = true;
+        AskParentalGate(
+            world(),
+            [this] {
+                StartRoutine("DelayPause", DelayPause());
+                askForHintVideo();
+            },
+            [this] { StartRoutine("DelayPause", DelayPause()); });
     }
+}
+
+void RoomScene::askForHintVideo() {
+    menuWatchVideoName = "HintsButton";
+    GameData::bWatchVideoStart = true;
+    Log::write("리워드2");
+    if (GameObject* ads = world().Find("serviceManager")) ads->SendMessage("ViewRewardVideo");
+}
+
+bool RoomScene::adsOff() const { return world().prefs().GetInt(keys::NoAds, 0) != 0; }
+
+Image* RoomScene::refillFill() const {
+    GameObject* r = imgRefillRing.get();
+    if (!r) return nullptr;
+    GameObject* f = r->FindChild("Fill");
+    return (f ? f : r)->GetComponent<Image>();
+}
+
+void RoomScene::showOffer(bool video, bool ring) {
+    if (Image* v = imageOf(imgVideoBadge)) v->setEnabled(video);
+    if (GameObject* r = imgRefillRing.get()) r->SetActive(ring);
+    if (Image* f = refillFill()) f->fillAmount = refillSeconds > 0 ? refillElapsed / refillSeconds : 1.0f;
+}
+
+void RoomScene::Update() {
+    // The ring runs on the room's clock: it stands still whenever the room is held (pause, pop-ups, the
+    // grown-ups' question, the start and the end), and under a full-screen ad with the game's time.
+    if (GameData::HintsLeft != 0 || !adsOff() || bPause || Tutorial::bTutorial) return;
+    refillElapsed += world().deltaTime();
+    if (refillElapsed >= refillSeconds) {
+        refillOneHint();
+        return;
+    }
+    if (Image* f = refillFill()) f->fillAmount = refillElapsed / refillSeconds;
+}
+
+void RoomScene::refillOneHint() {
+    GameData::HintsLeft = 1;
+    refillElapsed = 0;
+    setText(txtHintsLeft, "1");
+    if (Image* badge = imageOf(imgHintsLeft); badge && hintsLeft.size() > 1) badge->sprite = hintsLeft[1];
+    showBadge(true);
+    showOffer(false, false);
+    setHintButton(true, imgHintsLeftOn);
+    Log::write("hint refilled");
 }
 
 Routine RoomScene::SetBtnHintActive() {
     co_await WaitSeconds(0.5);
     if (!GameData::bWatchVideoReady) setHintButton(true, imgHintsLeftOff);
+    if (GameData::HintsLeft == 0) showOffer(!adsOff(), adsOff());
 }
 
 Routine RoomScene::FadeInHint() {
@@ -563,6 +622,7 @@ void RoomScene::FinishWatchingVideo() {
     setText(txtHintsLeft, "3");
     if (Image* badge = imageOf(imgHintsLeft); badge && hintsLeft.size() > 3) badge->sprite = hintsLeft[3];
     showBadge(true);
+    showOffer(false, false);
     setHintButton(true, imgHintsLeftOn);
     Log::write("GOTOV VIDEO");
 }
@@ -731,7 +791,7 @@ void RoomScene::OutOfTime() {
     bPause = true;
     MenuManager* mm = menuManager();
     if (!mm) return;
-    if (GameData::bWatchVideoReady && videoBonusTime == 0) {
+    if (GameData::bWatchVideoReady && videoBonusTime == 0 && !adsOff()) {
         mm->ShowPopUpMenu(PopUpWatchVideoForTime.get());
         videoBonusTime += 1;
     } else {

@@ -27,6 +27,10 @@ public:
     std::string imgHintsLeftOn, imgHintsLeftOff;
     std::vector<std::string> hintsLeft;
     ObjRef btnHintsLeft, psControllerObject;
+    // The offer once the free hints are used: a video badge, or with ads switched off a ring that fills while
+    // the room plays and gives one hint back when full.
+    ObjRef imgVideoBadge, imgRefillRing;
+    float refillSeconds = 60;
 
     // Set by the controller.
     std::vector<SpriteRenderer*> HintSprites;
@@ -35,6 +39,7 @@ public:
     std::int32_t videoBonusHints = 0;
     std::int32_t videoBonusTime = 0;
     std::string menuWatchVideoName;
+    float refillElapsed = 0;  // seconds of play towards the next hint, with ads switched off
     float waitingTime = 0;
     bool moreAppsOpen = false;
     std::int32_t builtRoom = 1;  // the room on screen, while selectedRoom may already name the next  // the more-games pop-up
@@ -44,6 +49,7 @@ public:
     void configure(const nlohmann::json& f, SceneLoader& l) override;
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnSceneLoadFailed(const std::string& scene) override;
     const MessageTable* messages() const override;
 
@@ -68,6 +74,8 @@ public:
     Routine CloseHintError();
     Routine DelayErrorMessage();
     void btnClosePopUpVideoNotAvailable();
+    // The parents switched ads off: no video is offered, the hints refill with time.
+    bool adsOff() const;
 
     // Room menu and pause.
     void btnMenuClick();
@@ -107,6 +115,10 @@ private:
     class CanvasGroup* blocker() const;
     void showBadge(bool on);
     void setHintButton(bool pressable, const std::string& picture);
+    void showOffer(bool video, bool ring);
+    void askForHintVideo();
+    void refillOneHint();
+    class Image* refillFill() const;
     void setText(const ObjRef& o, const std::string& s);
     void interstitial();
     void celebrate();  // confetti over the tidy room and the cleared sound, before the end pop-up

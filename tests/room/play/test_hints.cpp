@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "room/play/RoomScene.h"
 #include "state/GameData.h"
 #include "ui/MenuManager.h"
+#include "ui/ParentalGate.h"
 
 using namespace tr;
 using tr::test::secondsUntil;
@@ -185,11 +188,14 @@ TEST(Hints, ClockBelowThreeSecondsLeavesTheButtonDead) {
         GameData::HintsLeft = c.hintsLeft;
         g.sounds();
         g.cmd(std::string("tap ") + kBtnHint);
+        const auto heard = g.sounds();
         const std::string row = std::to_string(c.timeLeft) + "s, " + std::to_string(c.hintsLeft) + " left";
+        EXPECT_EQ(ParentalGateAsking(g.world()), c.video) << row;  // a video waits for a grown-up
+        if (c.video) g.answerGate(true);
         EXPECT_EQ(room(g).bHintActivated, c.hint) << row;
         EXPECT_EQ(layer(g).activeSelf(), c.hint) << row;
         EXPECT_EQ(ads.videos, c.video ? 1 : 0) << row;
-        EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), c.timeLeft >= 3 ? 1 : 0) << row;
+        EXPECT_EQ(TestGame::count(heard, "buttonClick"), c.timeLeft >= 3 ? 1 : 0) << row;
         EXPECT_EQ(GameData::HintsLeft, c.hint ? c.hintsLeft - 1 : c.hintsLeft) << row;
     }
 }
@@ -204,9 +210,15 @@ TEST(Hints, FourthPressAsksForAVideoAndAWatchedVideoRefills) {
         g.sounds();
         g.log();
         g.cmd(std::string("tap ") + kBtnHint);
-        EXPECT_EQ(ads.videos, round);
-        EXPECT_EQ(g.log(), (std::vector<std::string>{"리워드2"}));
         EXPECT_EQ(g.sounds(), (std::vector<std::string>{"buttonClick"}));
+        EXPECT_EQ(ads.videos, round - 1);  // not before a grown-up's right answer
+        EXPECT_TRUE(ParentalGateAsking(g.world()));
+        g.answerGate(true);
+        g.advance(0.7);  // the room is let go after the question
+        EXPECT_EQ(ads.videos, round);
+        const auto said = g.log();
+        EXPECT_EQ(TestGame::count(said, "리워드2"), 1);
+        EXPECT_LT(std::find(said.begin(), said.end(), "parental gate: passed"), std::find(said.begin(), said.end(), "리워드2"));
         EXPECT_EQ(rs.menuWatchVideoName, "HintsButton");
         EXPECT_TRUE(GameData::bWatchVideoStart);
         EXPECT_EQ(GameData::HintsLeft, 0);
@@ -233,9 +245,12 @@ TEST(Hints, VideoAskedForWithoutAnAdvertisingService) {
     g.room(1);
     g.find("serviceManager")->SetActive(false);
     for (int i = 0; i < 3; ++i) useHint(g);
-    g.log();
     g.cmd(std::string("tap ") + kBtnHint);
-    EXPECT_EQ(g.log(), (std::vector<std::string>{"리워드2"}));
+    g.log();
+    g.answerGate(true);
+    const auto said = g.log();
+    EXPECT_EQ(TestGame::count(said, "리워드2"), 1);
+    EXPECT_LT(std::find(said.begin(), said.end(), "parental gate: passed"), std::find(said.begin(), said.end(), "리워드2"));
     EXPECT_EQ(room(g).menuWatchVideoName, "HintsButton");
     EXPECT_EQ(GameData::HintsLeft, 0);
 }
@@ -245,13 +260,18 @@ TEST(Hints, VideoFromTheGamesOwnServiceRefillsTheHints) {
     g.room(1);
     for (int i = 0; i < 3; ++i) useHint(g);
     g.cmd(std::string("tap ") + kBtnHint);
+    g.answerGate(true);
     EXPECT_EQ(GameData::HintsLeft, 0);
     ASSERT_GE(secondsUntil(
                   g, [] { return GameData::HintsLeft == 3; }, 15),
               0);
     EXPECT_EQ(buttonImage(g).sprite, room(g).imgHintsLeftOn);
     EXPECT_TRUE(badge(g).enabled());
-    g.advance(2);
+    // The room is let go once the video has closed and the question's panel with it.
+    ASSERT_GE(secondsUntil(
+                  g, [] { return !RoomScene::bPause && MenuManager::activeMenu.empty(); }, 10),
+              0);
+    g.advance(0.5);
     g.cmd(std::string("tap ") + kBtnHint);
     EXPECT_EQ(GameData::HintsLeft, 2);
 }
@@ -263,6 +283,8 @@ void failVideo(TestGame& g) {
     addAds(g);
     for (int i = 0; i < 3; ++i) useHint(g);
     g.cmd(std::string("tap ") + kBtnHint);
+    g.answerGate(true);
+    g.advance(0.7);
     ASSERT_EQ(room(g).menuWatchVideoName, "HintsButton");
     g.log();
     send(g, "FinishWatchingVideoError");
