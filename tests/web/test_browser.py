@@ -421,6 +421,65 @@ class Browser(unittest.TestCase):
         self.assertEqual(self.d.execute_script('return tidyrooms.opened'),
                          ['https://play.google.com/store/apps/details?id=com.Quillabee'])
 
+    def test_the_hint_video_waits_for_a_grown_up_and_no_ads_means_none(self):
+        btn = 'Canvas/TopBar/BtnHint'
+        gate = 'Canvas/GateLayer/PopUpParentalGate/AnimationHolder/Body/'
+
+        def use_free_hints():
+            self.ok('pref-int TUTORIAL 1')
+            self.ok('room 2')
+            self.ok('advance 0.3')
+            for _ in range(3):
+                self.ok('tap ' + btn)
+                self.ok('advance 2.7')
+            self.assertEqual(self.ok('snapshot')['state']['GameData']['HintsLeft'], 0)
+
+        def answer(right):
+            question = self.ok('find ' + gate + 'Question')['object']['text']
+            a, b = [int(t) for t in question.replace('=', '').split('\u00d7')]
+            for digit in str(a * b + (0 if right else 1)):
+                self.ok('tap ' + gate + 'Keypad/Key' + digit)
+                self.ok('advance 0.1')
+
+        def ad_showing():
+            return self.cmd('find AdOverlay').get('ok', False)
+
+        self.open('?driver=1&seed=1&prefs=gatedvideo')
+        use_free_hints()
+        self.assertTrue(self.ok('find ' + btn + '/VideoBadge')['object']['image']['enabled'])
+        for right in (False, True):
+            self.ok('tap ' + btn)
+            self.ok('advance 1')
+            self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], 'PopUpParentalGate')
+            self.assertFalse(ad_showing())
+            answer(right)
+            self.ok('advance 1')
+            self.assertEqual(ad_showing(), right)
+            if not right:
+                self.ok('advance 9')  # past the keypad's rest after a wrong answer
+        self.shot('hint-video-after-answer')
+
+        self.open('?driver=1&seed=1&prefs=noads')
+        self.ok('pref-int noAds 1')
+        use_free_hints()
+        self.assertFalse(self.ok('find ' + btn + '/VideoBadge')['object']['image']['enabled'])
+        self.ok('find ' + btn + '/RefillRing/Fill')
+        self.ok('tap ' + btn)
+        self.ok('advance 1')
+        self.assertEqual(self.ok('snapshot')['state']['MenuManager']['activeMenu'], '')
+        self.assertFalse(ad_showing())
+        self.ok('advance 60')
+        self.assertEqual(self.ok('snapshot')['state']['GameData']['HintsLeft'], 1)
+        self.assertFalse(self.cmd('find ' + btn + '/RefillRing').get('ok', False))
+        for _ in range(5):  # room exits that would show an interstitial on the fifth
+            self.ok('tap Canvas/TopBar/BtnPause')
+            self.ok('advance 1')
+            self.ok('tap Canvas/PopUps/PopUpPause/AnimationHolder/Body/BtnHome')
+            self.ok('advance 1.5')
+            self.assertFalse(ad_showing())
+            self.ok('room 2')
+            self.ok('advance 2.2')
+
     def test_one_finger_at_a_time(self):
         self.open('?driver=1&seed=1&prefs=fingers')
         self.ok('pref-int TUTORIAL 1')

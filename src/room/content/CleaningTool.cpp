@@ -1,9 +1,14 @@
 #include "room/content/CleaningTool.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/Components.h"
 #include "platform/Glide.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -16,6 +21,11 @@ namespace {
 // Shares of the way left per glide step: quick to the dirt, slower home.
 constexpr float kToDirtStep = 0.19999999f;
 constexpr float kHomeStep = 0.099999994f;
+// The slot's wiggle: three swings that die away, and the small picture's size on the mark (world units).
+constexpr float kWiggleDegrees = 14.0f;
+constexpr float kWiggleSwings = 3.0f;
+constexpr float kWiggleSwell = 0.12f;
+constexpr float kTipSize = 1.15f;
 }  // namespace
 
 std::array<ToolType, 3> CleaningTool::ReturnRoomTools(std::int32_t room) {
@@ -53,6 +63,7 @@ void CleaningTool::Start() {
     StartPosition = gameObject().position();
     StartParent = ObjRef(gameObject().parent());
     ActiveToolParent = ObjRef(world().Find("ActiveTool"));
+    if (GameObject* s = slot()) slotScale_ = s->localScale();
 }
 
 void CleaningTool::Update() {
@@ -107,6 +118,7 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     const auto hits = world().OverlapCircleAll({p.x, p.y}, 0.5f, "Tool" + std::to_string(ToolNo) + "Interact");
     if (hits.empty()) {
         if (auto* s = SoundManager::Instance(world())) s->Play_Error();
+        pointToRightTool({p.x, p.y});
         StartRoutine("MoveBack", MoveBack());
         return;
     }
@@ -128,6 +140,94 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     if (toolType == ToolType::duster) target.x -= 0.2f;
     StartRoutine("CleanAndMoveBack", CleanAndMoveBack(target));
     if (tutorialRunning() && TutorialFields::TutorialPhase == 2) TutorialFields::TutorialPhase = 3;
+}
+
+void CleaningTool::pointToRightTool(Vec2 at) {
+    // The nearest mark of another tool under the drop; one per drop however many lie there.
+    Collider2D* nearest = nullptr;
+    int nearestSlot = 0;
+    float best = 0;
+    for (int k = 1; k <= 3; ++k) {
+        if (k == ToolNo) continue;
+        for (Collider2D* c : world().OverlapCircleAll(at, 0.5f, "Tool" + std::to_string(k) + "Interact")) {
+            const Vec3 m = c->gameObject().position();
+            const float d = (m.x - at.x) * (m.x - at.x) + (m.y - at.y) * (m.y - at.y);
+            if (!nearest || d < best) {
+                nearest = c;
+                nearestSlot = k;
+                best = d;
+            }
+        }
+    }
+    if (!nearest) return;
+    GameObject* holder = world().Find("Tool0" + std::to_string(nearestSlot) + "Mask");
+    if (!holder) return;
+    for (const auto& ch : holder->children())
+        if (auto* right = ch->GetComponent<CleaningTool>()) {
+            right->ShowYourself(nearest->gameObject());
+            return;
+        }
+}
+
+GameObject* CleaningTool::slot() const {
+    GameObject* mask = StartParent.get();
+    return mask ? mask->parent() : nullptr;
+}
+
+void CleaningTool::ShowYourself(GameObject& mark) {
+    Log::write(std::string("right tool: ") + toString(toolType) + " for " + mark.name());
+    StopRoutine("Wiggle");
+    StartRoutine("Wiggle", Wiggle());
+    // One picture at a time: a new wrong drop moves it to the new mark.
+    if (GameObject* old = tip_.get()) world().Destroy(old);
+    GameObject& tip = world().createObject("RightToolTip");
+    const Vec3 m = mark.position();
+    tip.setPosition({m.x, m.y, m.z});
+    auto& sr = tip.addComponent<SpriteRenderer>();
+    sr.sprite = std::string("tools/tip_") + toString(toolType) + ".svg";
+    sr.size = {kTipSize, kTipSize};
+    sr.sortingLayerName = "MOVE";
+    sr.sortingOrder = 50;
+    tip_ = ObjRef(&tip);
+    StopRoutine("ShowTip");
+    StartRoutine("ShowTip", ShowTip(tip_));
+}
+
+Routine CleaningTool::Wiggle() {
+    GameObject* s = slot();
+    if (!s) co_return;
+    const ObjRef ref(s);
+    const double t0 = world().time();
+    for (;;) {
+        GameObject* o = ref.get();
+        if (!o) co_return;
+        const float t = static_cast<float>(world().time() - t0) / kWiggleSeconds;
+        if (t >= 1) break;
+        o->setLocalRotation(kWiggleDegrees * (1 - t) * std::sin(2 * std::numbers::pi_v<float> * kWiggleSwings * t));
+        o->setLocalScale(slotScale_ * (1 + kWiggleSwell * std::sin(std::numbers::pi_v<float> * t)));
+        co_await NextFrame();
+    }
+    if (GameObject* o = ref.get()) {
+        o->setLocalRotation(0);
+        o->setLocalScale(slotScale_);
+    }
+}
+
+Routine CleaningTool::ShowTip(ObjRef tip) {
+    // Pops up, stays, then fades in its last third.
+    const double t0 = world().time();
+    for (;;) {
+        GameObject* o = tip.get();
+        if (!o) co_return;
+        const float t = static_cast<float>(world().time() - t0);
+        if (t >= kTipSeconds) break;
+        const float pop = std::min(1.0f, 0.6f + t / 0.15f * 0.4f);
+        o->setLocalScale({pop, pop, 1});
+        if (auto* sr = o->GetComponent<SpriteRenderer>())
+            sr->color.a = std::clamp((kTipSeconds - t) / (kTipSeconds / 3), 0.0f, 1.0f);
+        co_await NextFrame();
+    }
+    if (GameObject* o = tip.get()) world().Destroy(o);
 }
 
 void CleaningTool::setSlotVisible(bool on) {

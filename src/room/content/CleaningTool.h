@@ -34,6 +34,14 @@ public:
     Routine CleanAndMoveBack(Vec3 poz2);
     Routine MoveBack();
 
+    // This tool is the one for `mark`, which another tool was just dropped on: its slot wiggles once and the
+    // mark shows this tool's small picture for a moment.
+    void ShowYourself(GameObject& mark);
+    Routine Wiggle();
+    Routine ShowTip(ObjRef tip);
+    static constexpr float kWiggleSeconds = 0.6f;
+    static constexpr float kTipSeconds = 1.5f;
+
     static std::array<ToolType, 3> ReturnRoomTools(std::int32_t room);
 
 private:
@@ -41,6 +49,11 @@ private:
     void OnDrag(const PointerEvent& e);
     void OnEndDrag(const PointerEvent& e);
     void setSlotVisible(bool on);
+    // On a drop that cleaned nothing: the tool whose mark lies under this one shows itself.
+    void pointToRightTool(Vec2 at);
+    GameObject* slot() const;
+    ObjRef tip_;
+    Vec3 slotScale_{1, 1, 1};
 };
 
 }  // namespace tr

@@ -528,13 +528,21 @@ void RoomScene::ShowHint() {
         // A video is an ad: a grown-up starts it, and play waits under the question.
         bPause = true;
         AskParentalGate(
-            world(),
-            [this] {
-                StartRoutine("DelayPause", DelayPause());
-                askForHintVideo();
-            },
+            world(), [this] { StartRoutine("HintVideoAfterGate", HintVideoAfterGate()); },
             [this] { StartRoutine("DelayPause", DelayPause()); });
     }
+}
+
+Routine RoomScene::HintVideoAfterGate() {
+    // The question's panel goes first: under a video the game's time stands still and would freeze it half-closed.
+    co_await WaitUntil(
+        [this] {
+            const ParentalGate* g = ParentalGate::In(world());
+            return !g || !g->gameObject().activeSelf();
+        },
+        1.0);
+    StartRoutine("DelayPause", DelayPause());
+    askForHintVideo();
 }
 
 void RoomScene::askForHintVideo() {
@@ -628,6 +636,8 @@ void RoomScene::FinishWatchingVideo() {
 }
 
 void RoomScene::FinishWatchingVideoError() {
+    // A release still pending from the grown-ups' question must not let go of the room under the message.
+    StopRoutine("DelayPause");
     bPause = true;
     Log::write("ERROR " + menuWatchVideoName);
     MenuManager* mm = menuManager();

@@ -117,6 +117,7 @@ private:
     void setHintButton(bool pressable, const std::string& picture);
     void showOffer(bool video, bool ring);
     void askForHintVideo();
+    Routine HintVideoAfterGate();
     void refillOneHint();
     class Image* refillFill() const;
     void setText(const ObjRef& o, const std::string& s);

@@ -245,3 +245,101 @@ TEST(CleaningTools, StrokeUnderWayRunsToItsEnd) {
     EXPECT_FALSE(CleaningTool::bCleaning);
     EXPECT_EQ(GameData::CompletedTasks, 1);
 }
+
+namespace {
+float slotRotation(TestGame& g, int slot) { return g.find("Canvas/ToolBar/ToolSlot" + std::to_string(slot))->localRotation(); }
+// The small pictures of tools on marks, as (picture, world position).
+std::vector<std::pair<std::string, Vec3>> tips(TestGame& g) {
+    std::vector<std::pair<std::string, Vec3>> out;
+    g.world().visitAll([&](GameObject& o) {
+        if (o.name() == "RightToolTip" && !o.destroyed() && o.activeInHierarchy())
+            out.emplace_back(o.GetComponent<SpriteRenderer>()->sprite, o.position());
+    });
+    return out;
+}
+}  // namespace
+
+// A tool rubbed on a mark it cannot clean: besides the error sound, the slot of the tool that can wiggles once
+// and the mark shows that tool's picture for a moment. Nothing else does that.
+TEST(CleaningTools, TheRightToolShowsItselfOnlyForAWrongToolOnAMark) {
+    struct Case {
+        const char* what;
+        const char* tool;
+        const char* mark;  // where it is let go (the mark's own position, shifted by `offset`)
+        Vec3 offset;
+        int wiggles;  // slot that should wiggle, 0: none
+        const char* picture;
+    } cases[] = {
+        {"sponge on a cobweb", "Sponge", "A1/Cobweb", {0, 0, 0}, 1, "tools/tip_duster.svg"},
+        {"brush on a cobweb", "Brush", "A1/Cobweb", {0.2f, 0.1f, 0}, 1, "tools/tip_duster.svg"},
+        {"duster on a stain", "Duster", "A5/Stain", {0, 0, 0}, 3, "tools/tip_sponge.svg"},
+        {"sponge on dirt", "Sponge", "A7/Dirt", {0, 0, 0}, 2, "tools/tip_brush.svg"},
+        {"duster beside any mark", "Duster", "A1/Cobweb", {0, -2.5f, 0}, 0, ""},
+        {"the right tool", "Duster", "A1/Cobweb", {0, 0, 0}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Room1 r;
+        GameObject* mark = r.g.find(std::string("ImageBG/Room1/") + c.mark);
+        ASSERT_NE(mark, nullptr);
+        r.g.log();
+        dragTool(r.g, *r.g.find(c.tool), mark->position() + c.offset);
+        r.g.frames(3);
+        for (int s = 1; s <= 3; ++s) {
+            if (s == c.wiggles)
+                EXPECT_NE(slotRotation(r.g, s), 0.0f) << "slot " << s;
+            else
+                EXPECT_EQ(slotRotation(r.g, s), 0.0f) << "slot " << s;
+        }
+        const auto shown = tips(r.g);
+        const auto said = r.g.log();
+        if (c.wiggles == 0) {
+            EXPECT_TRUE(shown.empty());
+            for (const auto& l : said) EXPECT_EQ(l.find("right tool"), std::string::npos) << l;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].first, c.picture);
+        EXPECT_NEAR(shown[0].second.x, mark->position().x, 1e-4);
+        EXPECT_NEAR(shown[0].second.y, mark->position().y, 1e-4);
+        // One wiggle, settled after it; the picture gone a moment later; the mark untouched.
+        r.g.advance(CleaningTool::kWiggleSeconds);
+        EXPECT_EQ(slotRotation(r.g, c.wiggles), 0.0f);
+        EXPECT_EQ(r.g.find("Canvas/ToolBar/ToolSlot" + std::to_string(c.wiggles))->localScale(), Vec3(1, 1, 1));
+        EXPECT_EQ(tips(r.g).size(), 1u);
+        r.g.advance(CleaningTool::kTipSeconds - CleaningTool::kWiggleSeconds);
+        EXPECT_TRUE(tips(r.g).empty());
+        EXPECT_TRUE(mark->GetComponent<Collider2D>()->enabled());
+        EXPECT_EQ((RoomScene::ToolActionsLeft), (std::array<std::int32_t, 3>{2, 2, 2}));
+    }
+}
+
+// Let go between two overlapping marks of the brush: one wiggle of its slot and one picture, on the nearer
+// mark; the next rub shows it again.
+TEST(CleaningTools, TheRightToolShowsItselfOncePerRub) {
+    Room1 r;
+    GameObject* d1 = r.g.find("ImageBG/Room1/A7/Dirt");
+    GameObject* d2 = r.g.find("ImageBG/Room1/A8/Dirt");
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    const Vec3 nearD1 = d1->position() + (d2->position() - d1->position()) * 0.4f;
+    ASSERT_EQ(r.g.world().OverlapCircleAll({nearD1.x, nearD1.y}, 0.5f, "Tool2Interact").size(), 2u);  // both under it
+    for (int rub = 1; rub <= 2; ++rub) {
+        SCOPED_TRACE(rub);
+        r.g.log();
+        r.g.sounds();
+        dragTool(r.g, *r.sponge, nearD1);
+        r.g.frames(1);
+        const auto said = r.g.log();
+        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& l) { return l.find("right tool: brush") == 0; }),
+                  1);
+        EXPECT_EQ(TestGame::count(r.g.sounds(), "error"), 1);
+        const auto shown = tips(r.g);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NEAR(shown[0].second.x, d1->position().x, 1e-4);
+        EXPECT_NE(slotRotation(r.g, 2), 0.0f);
+        r.g.advance(2);
+        EXPECT_EQ(slotRotation(r.g, 2), 0.0f);
+        EXPECT_TRUE(tips(r.g).empty());
+    }
+}

@@ -102,7 +102,13 @@ TEST(HintOffer, OnlyAGrownUpsRightAnswerStartsTheVideo) {
         a.give(g);
         g.frames(1);
         EXPECT_FALSE(ParentalGateAsking(g.world()));
-        EXPECT_EQ(adShowing(g), a.passes);
+        // The video follows once the question's panel has gone, and only after a right answer.
+        const double t = secondsUntil(
+            g, [&] { return adShowing(g); }, 1.5);
+        EXPECT_EQ(t >= 0, a.passes);
+        if (a.passes) {
+            EXPECT_FALSE(shown(g, "Canvas/GateLayer/PopUpParentalGate"));
+        }
         EXPECT_EQ(room(g).menuWatchVideoName, a.passes ? "HintsButton" : "");
         if (!a.passes) {
             g.advance(1);

@@ -191,7 +191,10 @@ TEST(Hints, ClockBelowThreeSecondsLeavesTheButtonDead) {
         const auto heard = g.sounds();
         const std::string row = std::to_string(c.timeLeft) + "s, " + std::to_string(c.hintsLeft) + " left";
         EXPECT_EQ(ParentalGateAsking(g.world()), c.video) << row;  // a video waits for a grown-up
-        if (c.video) g.answerGate(true);
+        if (c.video) {
+            g.answerGate(true);
+            g.advance(0.7);  // the video is asked for once the question's panel has gone
+        }
         EXPECT_EQ(room(g).bHintActivated, c.hint) << row;
         EXPECT_EQ(layer(g).activeSelf(), c.hint) << row;
         EXPECT_EQ(ads.videos, c.video ? 1 : 0) << row;
@@ -248,6 +251,7 @@ TEST(Hints, VideoAskedForWithoutAnAdvertisingService) {
     g.cmd(std::string("tap ") + kBtnHint);
     g.log();
     g.answerGate(true);
+    g.advance(0.7);
     const auto said = g.log();
     EXPECT_EQ(TestGame::count(said, "리워드2"), 1);
     EXPECT_LT(std::find(said.begin(), said.end(), "parental gate: passed"), std::find(said.begin(), said.end(), "리워드2"));
