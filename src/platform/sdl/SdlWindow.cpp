@@ -213,6 +213,7 @@ public:
     long rasterisedCount() const override { return cache_->rasterisedCount(); }
     std::size_t cachedArtTextures() const override { return cache_->artTextures(); }
     void setRasterCap(std::size_t bytes) override { cache_->setBakedCap(bytes); }
+    void setRasteriseBudget(double seconds) override { cache_->setRasteriseBudget(seconds); }
     RenderFigures figures() const override {
         RenderFigures f = figures_;
         const CacheFigures c = cache_->figures();

@@ -47,6 +47,8 @@ public:
     virtual RenderFigures figures() const = 0;
     // Caps the bytes of exact-size pictures kept (least recently used go first).
     virtual void setRasterCap(std::size_t bytes) = 0;
+    // Seconds of rasterising work one picture may take; a picture over it is broken art from then on.
+    virtual void setRasteriseBudget(double seconds) = 0;
     // The last frame shown, as RGB bytes row by row; false with a reason when it cannot be read.
     virtual bool readFrame(std::vector<unsigned char>& rgb, int& w, int& h, std::string& error) = 0;
 };

@@ -34,8 +34,6 @@ constexpr std::size_t kSvgBytes = 512u << 10;
 constexpr std::size_t kSvgNumbers = 40000;
 constexpr std::size_t kSvgStops = 256;
 constexpr std::size_t kBitmapBytes = 16u << 20;
-// A picture that took longer than this to rasterise is not rasterised again at another size.
-constexpr double kSlowRasterSeconds = 4.0;
 
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
@@ -737,12 +735,10 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
 }
 
 void TextureCache::overTime(const std::string& art, Source& s, double seconds) {
-    if (seconds <= kSlowRasterSeconds) return;
-    char took[32];
-    std::snprintf(took, sizeof took, "%.1f", seconds);
-    fail(art, s, "broken art",
-         "took " + std::string(took) + " s to draw, over the budget of " + std::to_string(static_cast<int>(kSlowRasterSeconds)) +
-             " s");
+    if (seconds <= slowSeconds_) return;
+    char took[64];
+    std::snprintf(took, sizeof took, "took %.1f s to draw, over the budget of %.1f s", seconds, slowSeconds_);
+    fail(art, s, "broken art", took);
 }
 
 void TextureCache::trimArt() {

@@ -86,6 +86,8 @@ public:
     // Drops every texture (the renderer lost them, e.g. on a device reset).
     void clear();
     void setBakedCap(std::size_t bytes) { bakedCap_ = bytes; }
+    // Seconds of rasterising work one picture may take before it counts as broken art (4 unless set).
+    void setRasteriseBudget(double seconds) { slowSeconds_ = seconds; }
 
     long rasterisedCount() const { return rasterised_; }
     std::size_t artTextures() const { return art_.size(); }
@@ -179,6 +181,7 @@ private:
     std::uint64_t frame_ = 1;
     std::uint64_t serials_ = 0;
     long rasterised_ = 0;
+    double slowSeconds_ = 4.0;  // rasterising work per picture, in seconds
 };
 
 }  // namespace tr

@@ -306,6 +306,33 @@ TEST_F(SdlWindowTest, MissingArtDrawsAPlaceholderAndIsReportedOnce) {
     EXPECT_GT(painted(210, 60, 270, 120), 50 * 50);
 }
 
+// A picture whose rasterising takes longer than its budget is told once and then shown as missing: it is
+// never rasterised again, at this size or another, so a slow picture cannot cost every frame.
+TEST_F(SdlWindowTest, APictureOverItsRasterisingBudgetIsBrokenArtFromThenOn) {
+    DrawList l = list();
+    l.items.push_back(image("t/square.svg", 60, 90, 60, 60));
+    l.items.push_back(image("t/pointer.svg", 200, 90, 100, 20));
+    window_->present(l);
+    const long before = sdl_->rasterisedCount();
+    sdl_->setRasteriseBudget(0);  // any work at all is over it
+    l.items[0].w = l.items[0].h = 140;
+    ::testing::internal::CaptureStderr();
+    window_->present(l);
+    shoot(l);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(sdl_->rasterisedCount(), before + 1) << "only the new size of the square";
+    EXPECT_NE(err.find("t/square.svg"), std::string::npos) << err;
+    EXPECT_NE(err.find("over the budget"), std::string::npos) << err;
+    EXPECT_EQ(err.find("t/pointer.svg"), std::string::npos) << err << ": already drawn, nothing rasterised";
+    EXPECT_FALSE(isGreen(60, 90)) << "shown as missing";
+    // Later frames and sizes try it no more.
+    l.items[0].w = l.items[0].h = 30;
+    window_->present(l);
+    l.items[0].w = l.items[0].h = 100;
+    window_->present(l);
+    EXPECT_EQ(sdl_->rasterisedCount(), before + 1);
+}
+
 TEST_F(SdlWindowTest, ScreenshotIntoAMissingFolderFails) {
     window_->present(list());
     std::string error;
