@@ -8,8 +8,13 @@ DevTools throttling rate; room 8 in the page's own loop while a finger drags the
 still. Frames a second, main-thread time a frame and canvas draw calls a frame, for the kept-frame path
 and for every frame drawn whole (?plain=1), side by side in one run.
 
+A first visit over a slow link as well (--slow-link): 1.6 Mbit/s shared, 150 ms round trips, served as
+scripts/web serve does (brotli or gzip where there is a copy); --old-site DIR measures an older build
+beside it in the same run.
+
 Usage: bench/web_frames.py [BUILD_WEB_DIR] [--loads N] [--frames N] [--tablet] [--only-tablet]
-                           [--throttles 1,4,6] [--seconds S]   (build first: scripts/web)
+                           [--throttles 1,4,6] [--seconds S] [--slow-link [--old-site DIR]]
+       (build first: scripts/web)
 """
 import argparse
 import functools
@@ -193,6 +198,83 @@ def tablet(base, throttles, seconds):
     return out
 
 
+class SlowLink(http.server.SimpleHTTPRequestHandler):
+    """A slow link in front of the site: each request waits one round trip, and every response shares one
+    line of `rate` bytes a second. Sends the precompressed brotli or gzip copy where the browser takes it
+    and the site has one (as scripts/web serve does)."""
+    rate = 200000  # 1.6 Mbit/s
+    rtt = 0.15
+    lock = threading.Lock()
+    free_at = [0.0]
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{'.wasm': 'application/wasm', '.js': 'text/javascript', '.svg': 'image/svg+xml'})
+
+    def log_message(self, *args):
+        pass
+
+    def send_head(self):
+        time.sleep(self.rtt)
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, 'index.html')
+        accept = self.headers.get('Accept-Encoding', '')
+        for enc, ext in (('br', '.br'), ('gzip', '.gz')):
+            if enc in accept and os.path.isfile(path + ext):
+                f = open(path + ext, 'rb')
+                self.send_response(200)
+                self.send_header('Content-Type', self.guess_type(path))
+                self.send_header('Content-Encoding', enc)
+                self.send_header('Content-Length', str(os.fstat(f.fileno()).st_size))
+                self.end_headers()
+                return f
+        return super().send_head()
+
+    def end_headers(self):
+        self.send_header('Cache-Control', 'no-store')
+        super().end_headers()
+
+    def copyfile(self, source, outputfile):
+        while True:
+            chunk = source.read(8192)
+            if not chunk:
+                return
+            with SlowLink.lock:  # the line is shared: each chunk waits its turn
+                now = time.time()
+                start = max(now, SlowLink.free_at[0])
+                SlowLink.free_at[0] = start + len(chunk) / SlowLink.rate
+            time.sleep(max(0.0, SlowLink.free_at[0] - time.time()))
+            outputfile.write(chunk)
+
+
+def slow_link(sites, loads):
+    """First visit over 1.6 Mbit/s with 150 ms round trips: when the loading picture shows (first paint,
+    from the page's first byte) and when the first frame and the first complete frame come."""
+    out = {}
+    for name, site in sites.items():
+        srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(SlowLink, directory=site))
+        threading.Thread(target=srv.serve_forever, daemon=True).start()
+        base = 'http://127.0.0.1:%d/index.html' % srv.server_address[1]
+        paint, frame, complete = [], [], []
+        for i in range(loads):
+            SlowLink.free_at[0] = 0.0
+            d = browser()
+            try:
+                d.get(base + '?prefs=bench-slow-%d' % i)
+                wait(d, 'tidyrooms.firstCompleteFrameMs', 120)
+                t = d.execute_script(
+                    'var n = performance.getEntriesByType("navigation")[0], p = performance.getEntriesByName("first-contentful-paint")[0];'
+                    'return [n.responseStart, p ? p.startTime : null, tidyrooms.firstFrameMs, tidyrooms.firstCompleteFrameMs];')
+                paint.append((t[1] - t[0]) / 1000 if t[1] is not None else float('nan'))
+                frame.append(t[2] / 1000)
+                complete.append(t[3] / 1000)
+            finally:
+                d.quit()
+        srv.shutdown()
+        out[name] = {'first_paint_after_first_byte_s': summary(paint), 'first_frame_s': summary(frame),
+                     'first_complete_frame_s': summary(complete)}
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('site', nargs='?', default='build-web')
@@ -202,12 +284,22 @@ def main():
     ap.add_argument('--only-tablet', action='store_true', help='measure only the emulated tablet')
     ap.add_argument('--throttles', default='1,4,6')
     ap.add_argument('--seconds', type=float, default=5)
+    ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
+    ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link)')
     args = ap.parse_args()
     site = os.path.abspath(args.site)
     srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=srv.serve_forever, daemon=True).start()
     base = 'http://127.0.0.1:%d/index.html' % srv.server_address[1]
     out = {}
+    if args.slow_link:
+        sites = {'site': site}
+        if args.old_site:
+            sites = {'old_site': os.path.abspath(args.old_site), 'site': site}
+        out['slow_link'] = slow_link(sites, args.loads)
+        srv.shutdown()
+        print(json.dumps(out, indent=2))
+        return
     if args.only_tablet:
         out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds)
         srv.shutdown()

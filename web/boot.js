@@ -24,6 +24,8 @@
   function fail(msg) {
     say(msg);
     api.failed = true;
+    var b = document.querySelector('#loading .bar');
+    if (b) b.style.visibility = 'hidden';  // nothing more is coming
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
@@ -31,14 +33,51 @@
     return;
   }
 
-  if ('serviceWorker' in navigator && !driver && location.protocol !== 'file:') {
+  // What the build wrote in: each file's version (asked for as ?v=, so a server may keep it for long) and
+  // size (for the loading bar).
+  var BUILD = /*@BUILD@*/null;
+  function url(path) { return BUILD && BUILD.v[path] ? path + '?v=' + BUILD.v[path] : path; }
+
+  // The loading picture's bar: the share of the first screen's bytes that arrived.
+  var got = {}, bar = document.getElementById('loaded');
+  function progress(path, n) {
+    if (!bar || !BUILD) return;
+    got[path] = n;
+    var have = 0, all = 0;
+    Object.keys(BUILD.first).forEach(function (f) { all += BUILD.first[f]; have += Math.min(got[f] || 0, BUILD.first[f]); });
+    bar.style.width = (4 + 96 * have / Math.max(1, all)).toFixed(1) + '%';
+  }
+  function loaded() {
+    var cover = document.getElementById('loading');
+    if (cover) cover.style.display = 'none';
+  }
+
+  // The offline copy is made once the game shows, so that it does not share a slow link with the first visit.
+  function keepOffline() {
+    if (!('serviceWorker' in navigator) || driver || location.protocol === 'file:') return;
     navigator.serviceWorker.register('sw.js').catch(function () { say('cannot keep the game for offline play'); });
   }
 
+  // A response whose bytes are counted for the bar as they arrive.
+  function counted(r, path, type) {
+    if (!r.body || !r.body.getReader || typeof ReadableStream !== 'function') return r;
+    var reader = r.body.getReader(), n = 0;
+    return new Response(new ReadableStream({
+      pull: function (c) {
+        return reader.read().then(function (x) {
+          if (x.done) return c.close();
+          n += x.value.length;
+          progress(path, n);
+          c.enqueue(x.value);
+        });
+      }
+    }), { headers: type ? { 'Content-Type': type } : {} });
+  }
+
   function get(path, kind) {
-    return fetch(path).then(function (r) {
+    return fetch(url(path)).then(function (r) {
       if (!r.ok) throw new Error(String(r.status));
-      return kind === 'json' ? r.json() : r.arrayBuffer();
+      return kind === 'json' ? r.json() : counted(r, path).arrayBuffer();
     }).catch(function () {
       say('missing bundle file ' + path);
       return null;
@@ -63,7 +102,8 @@
   // screen does not wait for all the art.
   function loadArt(name) {
     var e = page.art[name];
-    if (!e || e.state !== 'new') return e ? e.done : Promise.resolve();
+    if (e && e.state === 'later') e.wanted = true;  // made as soon as its pack arrives
+    if (!e || e.state !== 'new') return e ? e.done || Promise.resolve() : Promise.resolve();
     e.state = 'loading';
     e.done = new Promise(function (resolve) {
       var img = new Image();
@@ -79,19 +119,25 @@
     return e.done;
   }
   function loadAllArt() { return Promise.all(Object.keys(page.art).map(loadArt)); }
+  // The rest in the page's idle time, a few at a time, so that the game's frames come first.
+  var idle = window.requestIdleCallback || function (f) { return setTimeout(function () { f({ timeRemaining: function () { return 8; } }); }, 50); };
   function loadRestOfArt() {
-    var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
-    (function next() {
-      var batch = names.splice(0, 12);
-      if (!batch.length) return;
-      Promise.all(batch.map(loadArt)).then(function () { setTimeout(next, 0); });
-    })();
+    (function next(deadline) {
+      var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
+      if (!names.length) return;
+      var batch = [];
+      while (batch.length < 4 && names.length && deadline.timeRemaining() > 4) batch.push(names.shift());
+      Promise.all(batch.map(loadArt)).then(function () { idle(next, { timeout: 1000 }); });
+    })({ timeRemaining: function () { return 0; } });
   }
 
-  function font(file, weight) {
+  function font(file, weight, range) {
     if (!window.FontFace || !document.fonts) return Promise.resolve();
-    var f = new FontFace('Andika', 'url(fonts/' + file + ')', { weight: weight });
-    return f.load().then(function (loaded) { document.fonts.add(loaded); }).catch(function () {
+    var f = new FontFace('Andika', 'url(' + url('fonts/' + file) + ')', range ? { weight: weight, unicodeRange: range } : { weight: weight });
+    return f.load().then(function (loaded) {
+      document.fonts.add(loaded);
+      progress('fonts/' + file, Infinity);
+    }).catch(function () {
       say('missing bundle file fonts/' + file + ': text uses a plain font');
     });
   }
@@ -99,8 +145,8 @@
   function script(src) {
     return new Promise(function (resolve) {
       var s = document.createElement('script');
-      s.src = src;
-      s.onload = function () { resolve(true); };
+      s.src = url(src);
+      s.onload = function () { progress(src, Infinity); resolve(true); };
       s.onerror = function () { say('missing bundle file ' + src); resolve(false); };
       document.head.appendChild(s);
     });
@@ -110,31 +156,78 @@
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
     plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
-    firstFrame: function () { api.firstFrameMs = performance.now(); },
+    firstFrame: function () {
+      api.firstFrameMs = performance.now();
+      if (!driver) setTimeout(loadLater, 0);
+    },
     // The first frame that had every picture it drew.
     firstCompleteFrame: function () {
       api.firstCompleteFrameMs = performance.now();
-      if (!driver) setTimeout(loadRestOfArt, 0);
+      loaded();
+      if (!driver) idle(loadRestOfArt, { timeout: 1000 });
     }
   };
 
-  var loading = get('files.json', 'json').then(function (index) {
-    if (!index || !index.files) return;
-    return get(index.pack).then(function (pack) {
-      if (!pack) return;
-      index.files.forEach(function (f) {
-        var path = f[0], at = f[1], n = f[2];
-        if (at + n > pack.byteLength) return say('missing bundle file ' + path + ' (' + index.pack + ' is cut short)');
-        var bytes = new Uint8Array(pack, at, n), rel = path.replace(/^assets\//, '');
-        files[path] = bytes;
-        if (/^art\/.*\.(svg|png)$/i.test(rel)) {
-          var size = /\.svg$/i.test(rel) ? svgSize(new TextDecoder().decode(bytes)) : null;
-          page.art[rel.substring(4)] = { bytes: bytes, w: size ? size[0] : 0, h: size ? size[1] : 0, state: 'new', img: null };
-        } else if (/\.wav$/i.test(rel)) {
-          page.sounds[rel] = bytes;
-        }
-      });
+  // A file of a pack: art gets its entry (made into a picture when first drawn), a sound its bytes (Ogg
+  // encoded from the WAV the game names), every file a place in the program's file system.
+  var program = null, index = null;
+  function take(f, pack, packName) {
+    var path = f[0], at = f[2], n = f[3];
+    if (at + n > pack.byteLength) return say('missing bundle file ' + path + ' (' + packName + ' is cut short)');
+    var bytes = new Uint8Array(pack, at, n), rel = path.replace(/^assets\//, '');
+    if (program) write(path, bytes); else files[path] = bytes;
+    if (/^art\/.*\.(svg|png)$/i.test(rel)) {
+      var e = page.art[rel.substring(4)];
+      e.bytes = bytes;
+      if (!(e.w > 0 && e.h > 0) && /\.svg$/i.test(rel)) {
+        var size = svgSize(new TextDecoder().decode(bytes));
+        if (size) { e.w = size[0]; e.h = size[1]; }
+      }
+      e.state = 'new';
+      if (e.wanted) loadArt(rel.substring(4));
+    } else if (/^sounds\/.*\.(ogg|wav)$/i.test(rel)) {
+      var clip = rel.replace(/\.ogg$/i, '.wav');
+      page.sounds[clip] = bytes;
+      if (page.soundArrived) page.soundArrived(clip);
+    }
+  }
+  function write(path, bytes) {
+    program.FS.mkdirTree('/' + path.substring(0, path.lastIndexOf('/')));
+    program.FS.writeFile('/' + path, new Uint8Array(bytes));
+  }
+  // Every file is known from the table at once; a later pack's art and sounds wait for their bytes.
+  function known(index) {
+    index.files.forEach(function (f) {
+      var rel = f[0].replace(/^assets\//, '');
+      if (/^art\/.*\.(svg|png)$/i.test(rel))
+        page.art[rel.substring(4)] = { bytes: null, w: f[4] || 0, h: f[5] || 0, state: 'later', img: null };
+      else if (/^sounds\/.*\.(ogg|wav)$/i.test(rel)) page.sounds[rel.replace(/\.ogg$/i, '.wav')] = null;
     });
+  }
+  function loadPack(i) {
+    var name = index.packs[i][0];
+    return get(name).then(function (pack) {
+      if (!pack) return;
+      index.files.forEach(function (f) { if (f[1] === i) take(f, pack, name); });
+    });
+  }
+  // The packs after the first (the rooms' art, the music) once the first screen shows, then the offline copy.
+  var later = null;
+  function loadLater() {
+    if (later) return later;
+    var rest = [];
+    for (var i = 1; index && i < index.packs.length; i++) rest.push(loadPack(i));
+    var more = 'U+0180-024F, U+0259, U+02B0-036F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+20B9';
+    rest.push(font('Andika-Regular-more.woff2', 'normal', more), font('Andika-Bold-more.woff2', 'bold', more));
+    return (later = Promise.all(rest).then(keepOffline));
+  }
+
+  var loading = get('files.json', 'json').then(function (table) {
+    if (!table || !table.files || !table.packs) return;
+    index = table;
+    known(index);
+    // Driven, every pack comes first, so that runs do not depend on timing.
+    return driver ? Promise.all([loadPack(0), loadLater()]) : loadPack(0);
   }).then(function () { return driver ? loadAllArt() : null; });
 
   Promise.all([loading, font('Andika-Regular.woff2', 'normal'), font('Andika-Bold.woff2', 'bold'), script('tidyrooms.js')])
@@ -147,10 +240,11 @@
         printErr: function (t) { console.warn(t); },
         onAbort: function (why) { fail('the game stopped: ' + why); },
         instantiateWasm: function (imports, ready) {
-          fetch('tidyrooms.wasm').then(function (r) {
+          fetch(url('tidyrooms.wasm')).then(function (r) {
             if (!r.ok) throw new Error('missing');
+            r = counted(r, 'tidyrooms.wasm', 'application/wasm');
             return WebAssembly.instantiateStreaming ? WebAssembly.instantiateStreaming(r, imports).catch(function () {
-              return fetch('tidyrooms.wasm').then(function (again) { return again.arrayBuffer(); })
+              return fetch(url('tidyrooms.wasm')).then(function (again) { return again.arrayBuffer(); })
                 .then(function (b) { return WebAssembly.instantiate(b, imports); });
             }) : r.arrayBuffer().then(function (b) { return WebAssembly.instantiate(b, imports); });
           }).then(function (out) { ready(out.instance, out.module); }, function () {
@@ -160,11 +254,8 @@
         }
       }).then(function (M) {
         mark('tr-program-ready');
-        Object.keys(files).forEach(function (path) {
-          var dir = '/' + path.substring(0, path.lastIndexOf('/'));
-          M.FS.mkdirTree(dir);
-          M.FS.writeFile('/' + path, new Uint8Array(files[path]));
-        });
+        program = M;
+        Object.keys(files).forEach(function (path) { write(path, files[path]); });
         files = null;
         var args = [];
         if (driver) args.push('--driver');
@@ -185,6 +276,7 @@
           return answer;
         };
         api.ready = true;
+        if (driver) loaded();
         page.canvas.focus();
       });
     }).catch(function (e) { fail('the game cannot start: ' + (e && e.message ? e.message : e)); });

@@ -1,13 +1,50 @@
-// Clip lengths from WAV headers, so that every back end agrees on how long a sound plays.
+// Clip lengths from WAV headers, so that every back end agrees on how long a sound plays. A bundle that
+// ships a clip as Ogg (Opus or Vorbis, encoded from the WAV) has the .ogg beside where the .wav would be.
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #include "platform/Backend.h"
 #include "platform/Paths.h"
 
 namespace tr {
+namespace {
+
+std::uint64_t little(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// Length of an Ogg Opus or Vorbis file: the last page's sample position, less Opus's pre-skip, over the
+// rate (Opus always counts at 48 kHz). 0 when it is neither.
+double oggSeconds(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (b.size() < 64 || std::memcmp(b.data(), "OggS", 4) != 0) return 0;
+    const std::size_t body = 27 + b[26];
+    if (b.size() < body + 19) return 0;
+    const unsigned char* head = b.data() + body;
+    double rate = 0, skip = 0;
+    if (std::memcmp(head, "OpusHead", 8) == 0) {
+        rate = 48000;
+        skip = static_cast<double>(little(head + 10, 2));
+    } else if (head[0] == 1 && std::memcmp(head + 1, "vorbis", 6) == 0) {
+        rate = static_cast<double>(little(head + 12, 4));
+    }
+    if (rate <= 0) return 0;
+    const std::string_view all(reinterpret_cast<const char*>(b.data()), b.size());
+    const std::size_t last = all.rfind("OggS");
+    if (last == std::string_view::npos || last + 14 > b.size()) return 0;
+    const double samples = static_cast<double>(little(b.data() + last + 6, 8)) - skip;
+    return samples > 0 ? samples / rate : 0;
+}
+
+}  // namespace
 
 double clipSeconds(const std::string& clip) {
     static std::map<std::string, double> cache;
@@ -36,6 +73,9 @@ double clipSeconds(const std::string& clip) {
             }
         }
     }
+    if (seconds <= 0) seconds = oggSeconds(assetPath(clip));
+    if (seconds <= 0 && clip.size() > 4 && clip.compare(clip.size() - 4, 4, ".wav") == 0)
+        seconds = oggSeconds(assetPath(clip.substr(0, clip.size() - 4) + ".ogg"));
     cache[clip] = seconds;
     return seconds;
 }

@@ -353,7 +353,7 @@ class Browser(unittest.TestCase):
             '  w.addEventListener("statechange", function () { if (w.state === "activated") done(true); });'
             '});')
         self.assertTrue(ready)
-        Site.missing = {'index.html', '', 'boot.js', 'tidyrooms.js', 'tidyrooms.wasm', 'files.json', 'assets.pack',
+        Site.missing = {'index.html', '', 'boot.js', 'tidyrooms.js', 'tidyrooms.wasm', 'files.json', 'assets.pack', 'rooms.pack',
                         'fonts/Andika-Regular.woff2', 'fonts/Andika-Bold.woff2', 'turn.svg', 'manifest.webmanifest'}
         self.assertEqual(self.open('?prefs=offline', 'frame'), [])
         colours, _, _ = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL()'))

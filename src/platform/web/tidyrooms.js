@@ -98,6 +98,7 @@ var LibraryTidyRooms = {
       window.addEventListener('resize', TR.resize);
       document.addEventListener('visibilitychange', function() {
         var hidden = document.visibilityState === 'hidden';
+        if (hidden) TR.trim(0, true);
         if (TR.audio) { try { hidden ? TR.audio.suspend() : (TR.unlocked && TR.audio.resume()); } catch (err) {} }
         Module._tr_page_visibility(hidden ? 1 : 0);
       });
@@ -120,7 +121,7 @@ var LibraryTidyRooms = {
     },
 
     nameArt: function(id, name) {
-      var a = { name: name, kind: 'missing', img: null, natW: 0, natH: 0, rasters: new Map(), warned: false };
+      var a = { id: id, name: name, kind: 'missing', img: null, natW: 0, natH: 0, rasters: new Map(), warned: false };
       if (name.indexOf('emoji:') === 0) {
         a.kind = 'emoji';
         a.glyph = name.substring(6);
@@ -151,34 +152,70 @@ var LibraryTidyRooms = {
     raster: function(a, dw, dh) {
       if (a.kind === 'emoji') return TR.emojiRaster(a);
       if (a.kind !== 'picture') return null;
-      if (a.entry.state === 'loading') return 'pending';
+      if (a.entry.state === 'loading' || a.entry.state === 'later') return 'pending';
       if (a.entry.state !== 'ready') return null;
       if (!a.img) { a.img = a.entry.img; a.natW = a.entry.w; a.natH = a.entry.h; }
       var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
       var wide = a.natW >= a.natH, b = TR.bucket(scale * (wide ? a.natW : a.natH));
       var r = a.rasters.get(b);
-      if (!r) {
-        var w = wide ? b : Math.max(1, Math.round(b * a.natW / a.natH));
-        var h = wide ? Math.max(1, Math.round(b * a.natH / a.natW)) : b;
-        var c = document.createElement('canvas');
-        c.width = w; c.height = h;
-        c.getContext('2d').drawImage(a.img, 0, 0, w, h);
-        r = { canvas: c, w: w, h: h, last: 0, tints: null };
-        a.rasters.set(b, r);
-        TR.rasterBytes += w * h * 4;
-        if (TR.rasterBytes > (160 << 20)) TR.trim();
+      if (!r && TR.rasterMs > 6 && !TR.page.driver && a.rasters.size) {
+        // This frame has made pictures for long enough: a size already made stands in, the right one is
+        // made in idle time and its items drawn again then.
+        var near = null;
+        a.rasters.forEach(function(q, qb) { if (!near || Math.abs(qb - b) < Math.abs(near[0] - b)) near = [qb, q]; });
+        TR.makeLater(a, b);
+        r = near[1];
       }
+      if (!r) r = TR.make(a, b);
       r.last = TR.frame;
       return r;
     },
 
-    // Drops the rasters used longest ago, never one of this frame.
-    trim: function() {
+    make: function(a, b) {
+      var t0 = performance.now(), wide = a.natW >= a.natH;
+      var w = wide ? b : Math.max(1, Math.round(b * a.natW / a.natH));
+      var h = wide ? Math.max(1, Math.round(b * a.natH / a.natW)) : b;
+      var c = document.createElement('canvas');
+      c.width = w; c.height = h;
+      c.getContext('2d').drawImage(a.img, 0, 0, w, h);
+      var r = { canvas: c, w: w, h: h, last: TR.frame, tints: null };
+      a.rasters.set(b, r);
+      TR.rasterBytes += w * h * 4;
+      TR.figures.rasterised++;
+      if (TR.rasterBytes > TR.rasterCap) TR.trim(TR.rasterCap * 3 / 4);
+      TR.rasterMs += performance.now() - t0;
+      return r;
+    },
+
+    makeLater: function(a, b) {
+      TR.figures.deferred++;
+      TR.queue = TR.queue || [];
+      if (!TR.queue.some(function(q) { return q[0] === a && q[1] === b; })) TR.queue.push([a, b]);
+      if (TR.queued) return;
+      TR.queued = true;
+      var idle = window.requestIdleCallback || function(f) { return setTimeout(function() { f({ timeRemaining: function() { return 8; } }); }, 30); };
+      var run = function(deadline) {
+        while (TR.queue.length && deadline.timeRemaining() > 4) {
+          var q = TR.queue.shift();
+          if (!q[0].rasters.get(q[1])) TR.make(q[0], q[1]);
+          TR.dirtyArts.add(q[0].id);
+        }
+        if (TR.queue.length) idle(run, { timeout: 500 }); else TR.queued = false;
+      };
+      idle(run, { timeout: 500 });
+    },
+
+    // Pictures made at drawn sizes are kept up to this many bytes: a room's worth at a tablet's resolution,
+    // small enough for a 2 GB tablet's browser. Hidden, the page keeps none (the canvas keeps its frame).
+    rasterCap: 64 << 20,
+
+    // Drops the rasters used longest ago, never one of this frame, until `to` bytes are left.
+    trim: function(to, all_) {
       var all = [];
       TR.arts.forEach(function(a) { if (a) a.rasters.forEach(function(r, b) { all.push([r.last, a, b, r]); }); });
       all.sort(function(p, q) { return p[0] - q[0]; });
-      for (var i = 0; i < all.length && TR.rasterBytes > (120 << 20); i++) {
-        if (all[i][0] >= TR.frame) break;
+      for (var i = 0; i < all.length && TR.rasterBytes > to; i++) {
+        if (!all_ && all[i][0] >= TR.frame) break;
         all[i][1].rasters.delete(all[i][2]);
         TR.rasterBytes -= all[i][3].w * all[i][3].h * 4 * (1 + (all[i][3].tints ? all[i][3].tints.size : 0));
       }
@@ -217,6 +254,7 @@ var LibraryTidyRooms = {
       TR.kept = { valid: false, hdr: new Float32Array(9), recs: new Float32Array(0), boxes: new Float32Array(0), count: 0, cw: 0, ch: 0 };
       TR.spare = { recs: new Float32Array(0), boxes: new Float32Array(0) };
       TR.waiting = new Set();  // art ids still loading when an item of theirs was to be drawn
+      TR.dirtyArts = new Set();  // art ids whose items are to be drawn again (arrived, or made at last)
       TR.widths = new Map();
       TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0, drawMs: 0 };
     },
@@ -326,11 +364,13 @@ var LibraryTidyRooms = {
       fig.frames++;
       var s = c.width / Math.max(1, f[o]), n = count * 20;
       var recs = f.subarray(o + 9, o + 9 + n);
-      var resolved = false;
-      TR.waiting.forEach(function(id) { if (TR.arts[id].entry.state !== 'loading') resolved = true; });
-      var full = TR.plain || resolved || !k.valid || k.cw !== c.width || k.ch !== c.height;
+      TR.waiting.forEach(function(id) {
+        var st = TR.arts[id].entry.state;
+        if (st !== 'loading' && st !== 'later') { TR.waiting.delete(id); TR.dirtyArts.add(id); }
+      });
+      var full = TR.plain || !k.valid || k.cw !== c.width || k.ch !== c.height;
       for (i = 0; !full && i < 9; i++) if (k.hdr[i] !== f[o + i]) full = true;
-      if (!full && k.count === count) {
+      if (!full && k.count === count && !TR.dirtyArts.size) {
         var still = true;
         for (i = 0; still && i < n; i++) if (k.recs[i] !== recs[i]) still = false;
         if (still) { fig.skipped++; return TR.afterDraw(); }
@@ -344,11 +384,13 @@ var LibraryTidyRooms = {
         var gone = new Uint8Array(k.count), come = new Uint8Array(count), rects = [];
         if (TR.unmatched(k.recs, k.count, recs, count, gone, come)) {
           var add = function(bx, b) { if (bx[b + 2] > bx[b]) rects.push([bx[b], bx[b + 1], bx[b + 2], bx[b + 3]]); };
-          for (i = 0; i < k.count; i++) if (gone[i]) add(k.boxes, i * 4);
-          for (i = 0; i < count; i++) if (come[i]) add(sp.boxes, i * 4);
+          var dirty = TR.dirtyArts;
+          for (i = 0; i < k.count; i++) if (gone[i] || (k.recs[i * 20] === 0 && dirty.has(k.recs[i * 20 + 1]))) add(k.boxes, i * 4);
+          for (i = 0; i < count; i++) if (come[i] || (recs[i * 20] === 0 && dirty.has(recs[i * 20 + 1]))) add(sp.boxes, i * 4);
           damage = TR.mergeDamage(rects, c.width, c.height);
         }
       }
+      TR.dirtyArts.clear();
       if (damage && damage.length === 0) {
         fig.skipped++;  // what changed draws nothing (an invisible item moved)
       } else if (damage) {
@@ -555,14 +597,17 @@ var LibraryTidyRooms = {
         return false;
       }
       var files = TR.page.sounds || {};
-      Object.keys(files).forEach(function(clip) {
-        TR.audio.decodeAudioData(files[clip].slice().buffer).then(function(b) {
-          TR.buffers[clip] = b;
-          var v = TR.voicesWaiting && TR.voicesWaiting[clip];
-          if (v) { delete TR.voicesWaiting[clip]; v.forEach(function(args) { TR.startVoice.apply(null, args); }); }
-        }, function() { TR.say('broken sound ' + clip); });
-      });
+      Object.keys(files).forEach(function(clip) { if (files[clip]) TR.decode(clip); });
+      TR.page.soundArrived = function(clip) { if (TR.audio) TR.decode(clip); };
       return true;
+    },
+
+    decode: function(clip) {
+      TR.audio.decodeAudioData(TR.page.sounds[clip].slice().buffer).then(function(b) {
+        TR.buffers[clip] = b;
+        var v = TR.voicesWaiting && TR.voicesWaiting[clip];
+        if (v) { delete TR.voicesWaiting[clip]; v.forEach(function(args) { TR.startVoice.apply(null, args); }); }
+      }, function() { TR.say('broken sound ' + clip); });
     },
 
     // What plays, for the page's checks: the context's state and every voice with its volume.
@@ -589,11 +634,12 @@ var LibraryTidyRooms = {
       var b = TR.buffers[clip];
       if (!b) {
         // Still decoding: a loop (music) starts when ready; a short sound would come too late.
-        if (loop && TR.page.sounds && TR.page.sounds[clip]) {
+        var known = TR.page.sounds && clip in TR.page.sounds;  // its bytes may still be on their way
+        if (loop && known) {
           TR.voicesWaiting = TR.voicesWaiting || {};
           (TR.voicesWaiting[clip] = TR.voicesWaiting[clip] || []).push([voice, clip, loop, volume]);
           TR.voices[voice] = { waiting: clip, gain: { gain: { value: volume } } };
-        } else if (!TR.page.sounds || !TR.page.sounds[clip]) {
+        } else if (!known) {
           if (!TR.missing) TR.missing = {};
           if (!TR.missing[clip]) { TR.missing[clip] = 1; TR.say('missing sound ' + clip); }
         }
