@@ -74,8 +74,7 @@ TEST(ClipSeconds, FromTheWavOrTheOggShippedInsteadOfIt) {
     const struct {
         const char* clip;
         double seconds;
-    } cases[] = {{"sounds/plain.wav", 1.5}, {"sounds/opus.wav", 2.0},  {"sounds/vorbis.wav", 0.75},
-                 {"sounds/both.wav", 0.5},  {"sounds/junk.wav", 0.0},  {"sounds/short.wav", 0.0},
-                 {"sounds/none.wav", 0.0},  {"sounds/opus.ogg", 2.0}};
+    } cases[] = {{"sounds/plain.wav", 1.5}, {"sounds/opus.wav", 2.0},  {"sounds/vorbis.wav", 0.75}, {"sounds/both.wav", 0.5},
+                 {"sounds/junk.wav", 0.0},  {"sounds/short.wav", 0.0}, {"sounds/none.wav", 0.0},    {"sounds/opus.ogg", 2.0}};
     for (const auto& c : cases) EXPECT_NEAR(clipSeconds(c.clip), c.seconds, 1e-9) << c.clip;
 }
