@@ -10,10 +10,10 @@ and for every frame drawn whole (?plain=1), side by side in one run.
 
 A first visit over a slow link as well (--slow-link): 1.6 Mbit/s shared, 150 ms round trips, served as
 scripts/web serve does (brotli or gzip where there is a copy); --old-site DIR measures an older build
-beside it in the same run.
+beside it in the same run. --memory: the renderer process's memory over eight rooms, then hidden.
 
 Usage: bench/web_frames.py [BUILD_WEB_DIR] [--loads N] [--frames N] [--tablet] [--only-tablet]
-                           [--throttles 1,4,6] [--seconds S] [--slow-link [--old-site DIR]]
+                           [--throttles 1,4,6] [--seconds S] [--slow-link] [--memory] [--old-site DIR]
        (build first: scripts/web)
 """
 import argparse
@@ -275,6 +275,64 @@ def slow_link(sites, loads):
     return out
 
 
+def renderer_mib(d):
+    """Memory of the page's renderer process(es) that is theirs alone (private pages, not the shared program
+    and libraries), from /proc: the browser's own children only."""
+    parent = {}
+    for e in os.listdir('/proc'):
+        if e.isdigit():
+            try:
+                parent[int(e)] = int(open('/proc/%s/stat' % e).read().rsplit(')', 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                pass
+
+    def kids(pid):
+        return [c for c, p in parent.items() if p == pid]
+    todo, total = [d.service.process.pid], 0
+    while todo:
+        pid = todo.pop()
+        todo += kids(pid)
+        try:
+            cmd = open('/proc/%d/cmdline' % pid, 'rb').read()
+            if b'--type=renderer' in cmd and b'--extension-process' not in cmd:
+                for line in open('/proc/%d/smaps_rollup' % pid):
+                    if line.startswith(('Private_Clean:', 'Private_Dirty:')):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return round(total / 1024)
+
+
+def memory(sites):
+    """The renderer's memory over eight rooms played through the driver (each room opened and left to run
+    three seconds), then with the page hidden."""
+    out = {}
+    for name, site in sites.items():
+        srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
+        threading.Thread(target=srv.serve_forever, daemon=True).start()
+        d = browser()
+        try:
+            d.get('http://127.0.0.1:%d/index.html?driver=1&seed=1&prefs=bench-memory' % srv.server_address[1])
+            wait(d, 'tidyrooms.ready', 60)
+            cmd = lambda line: json.loads(d.execute_script('return tidyrooms.command(arguments[0])', line))
+            assert cmd('pref-int TUTORIAL 1')['ok']
+            rooms = {'start': renderer_mib(d)}
+            for n in range(1, 9):
+                assert cmd('room %d' % n)['ok']
+                for _ in range(6):
+                    cmd('advance 0.5')
+                rooms['room%d' % n] = renderer_mib(d)
+            d.execute_script('Object.defineProperty(document, "visibilityState", {value: "hidden", configurable: true});'
+                             'document.dispatchEvent(new Event("visibilitychange"));')
+            time.sleep(2)
+            rooms['hidden'] = renderer_mib(d)
+            out[name] = rooms
+        finally:
+            d.quit()
+            srv.shutdown()
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('site', nargs='?', default='build-web')
@@ -285,17 +343,23 @@ def main():
     ap.add_argument('--throttles', default='1,4,6')
     ap.add_argument('--seconds', type=float, default=5)
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
-    ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link)')
+    ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory)')
+    ap.add_argument('--memory', action='store_true', help='only the renderer memory over eight rooms')
     args = ap.parse_args()
     site = os.path.abspath(args.site)
     srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=srv.serve_forever, daemon=True).start()
     base = 'http://127.0.0.1:%d/index.html' % srv.server_address[1]
     out = {}
+    sites = {'site': site}
+    if args.old_site:
+        sites = {'old_site': os.path.abspath(args.old_site), 'site': site}
+    if args.memory:
+        out['renderer_mib'] = memory(sites)
+        srv.shutdown()
+        print(json.dumps(out, indent=2))
+        return
     if args.slow_link:
-        sites = {'site': site}
-        if args.old_site:
-            sites = {'old_site': os.path.abspath(args.old_site), 'site': site}
         out['slow_link'] = slow_link(sites, args.loads)
         srv.shutdown()
         print(json.dumps(out, indent=2))

@@ -204,11 +204,20 @@
       else if (/^sounds\/.*\.(ogg|wav)$/i.test(rel)) page.sounds[rel.replace(/\.ogg$/i, '.wav')] = null;
     });
   }
+  // The first pack is taken at once (the game starts from it); later ones a slice at a time in idle time,
+  // so that the running game's frames come first.
   function loadPack(i) {
     var name = index.packs[i][0];
     return get(name).then(function (pack) {
       if (!pack) return;
-      index.files.forEach(function (f) { if (f[1] === i) take(f, pack, name); });
+      var mine = index.files.filter(function (f) { return f[1] === i; });
+      if (i === 0 || driver) return mine.forEach(function (f) { take(f, pack, name); });
+      return new Promise(function (done) {
+        (function slice(deadline) {
+          while (mine.length && deadline.timeRemaining() > 3) take(mine.shift(), pack, name);
+          if (mine.length) idle(slice, { timeout: 200 }); else done();
+        })({ timeRemaining: function () { return 0; } });
+      });
     });
   }
   // The packs after the first (the rooms' art, the music) once the first screen shows, then the offline copy.

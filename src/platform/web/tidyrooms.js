@@ -158,12 +158,13 @@ var LibraryTidyRooms = {
       var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
       var wide = a.natW >= a.natH, b = TR.bucket(scale * (wide ? a.natW : a.natH));
       var r = a.rasters.get(b);
-      if (!r && TR.rasterMs > 6 && !TR.page.driver && a.rasters.size) {
-        // This frame has made pictures for long enough: a size already made stands in, the right one is
-        // made in idle time and its items drawn again then.
+      if (!r && TR.rasterMs > 6 && !TR.page.driver) {
+        // This frame has made pictures for long enough: the right size is made in idle time and its items
+        // drawn again then; a size already made stands in meanwhile, or nothing yet.
+        TR.makeLater(a, b);
+        if (!a.rasters.size) return 'soon';
         var near = null;
         a.rasters.forEach(function(q, qb) { if (!near || Math.abs(qb - b) < Math.abs(near[0] - b)) near = [qb, q]; });
-        TR.makeLater(a, b);
         r = near[1];
       }
       if (!r) r = TR.make(a, b);
@@ -216,10 +217,17 @@ var LibraryTidyRooms = {
       all.sort(function(p, q) { return p[0] - q[0]; });
       for (var i = 0; i < all.length && TR.rasterBytes > to; i++) {
         if (!all_ && all[i][0] >= TR.frame) break;
+        var r = all[i][3];
         all[i][1].rasters.delete(all[i][2]);
-        TR.rasterBytes -= all[i][3].w * all[i][3].h * 4 * (1 + (all[i][3].tints ? all[i][3].tints.size : 0));
+        TR.rasterBytes -= r.w * r.h * 4 * (1 + (r.tints ? r.tints.size : 0));
+        TR.release(r.canvas);
+        if (r.tints) r.tints.forEach(TR.release);
       }
     },
+
+    // A canvas's pixels go at once, not whenever the collector comes by (the page's script heap is small,
+    // so that could be long).
+    release: function(c) { c.width = 0; c.height = 0; },
 
     // The raster multiplied by a colour, alpha kept: the 2D context has no tint of its own.
     tinted: function(r, cr, cg, cb) {
@@ -227,7 +235,7 @@ var LibraryTidyRooms = {
       if (!r.tints) r.tints = new Map();
       var t = r.tints.get(key);
       if (t) return t;
-      if (r.tints.size >= 8) { TR.rasterBytes -= r.tints.size * r.w * r.h * 4; r.tints.clear(); }
+      if (r.tints.size >= 8) { TR.rasterBytes -= r.tints.size * r.w * r.h * 4; r.tints.forEach(TR.release); r.tints.clear(); }
       var c = document.createElement('canvas');
       c.width = r.w; c.height = r.h;
       var x = c.getContext('2d');
@@ -463,7 +471,7 @@ var LibraryTidyRooms = {
         TR.firstDrawn = true;
         if (TR.page.firstFrame) TR.page.firstFrame();
       }
-      if (!TR.firstComplete && TR.waiting.size === 0) {
+      if (!TR.firstComplete && TR.waiting.size === 0 && !(TR.queue && TR.queue.length)) {
         TR.firstComplete = true;
         if (TR.page.firstCompleteFrame) TR.page.firstCompleteFrame();
       }
@@ -518,6 +526,7 @@ var LibraryTidyRooms = {
       }
       var r = TR.raster(art, w, h);
       if (r === 'pending') { TR.waiting.add(id); return; }
+      if (r === 'soon') return;
       if (!r) return TR.placeholder(w, h);
       var src = r.canvas;
       if (f[p + 8] < 0.999 || f[p + 9] < 0.999 || f[p + 10] < 0.999) src = TR.tinted(r, f[p + 8], f[p + 9], f[p + 10]);
@@ -701,7 +710,7 @@ var LibraryTidyRooms = {
     TR.ctx = TR.canvas.getContext('2d', { alpha: false });
     TR.plain = !!TR.page.plainFrames;
     TR.startKept();
-    TR.page.renderFigures = function() { return TR.figures; };
+    TR.page.renderFigures = function() { TR.figures.rasterBytes = TR.rasterBytes; return TR.figures; };
     // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
     TR.canvas.addEventListener('contextrestored', function() { TR.kept.valid = false; });
     TR.fixedW = fixedW; TR.fixedH = fixedH;
