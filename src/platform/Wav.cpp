@@ -23,6 +23,7 @@ std::uint64_t little(const unsigned char* p, int bytes) {
 // Length of an Ogg Opus or Vorbis file: the last page's sample position, less Opus's pre-skip, over the
 // rate (Opus always counts at 48 kHz). 0 when it is neither.
 double oggSeconds(const std::string& path) {
+    if (!plainFileProblem(path).empty()) return 0;  // a pipe would hold the game for ever
     std::ifstream in(path, std::ios::binary);
     const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (b.size() < 64 || std::memcmp(b.data(), "OggS", 4) != 0) return 0;

@@ -1,5 +1,6 @@
 // How long a clip plays, from its WAV or from the Ogg the browser bundle ships instead.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -71,10 +72,12 @@ TEST(ClipSeconds, FromTheWavOrTheOggShippedInsteadOfIt) {
     t.write("both.ogg", page(0, opusHead(0), 0) + page(48000 * 9, "x", 1));
     t.write("junk.ogg", std::string(100, 'j'));
     t.write("short.ogg", "OggS");
+    ASSERT_EQ(::mkfifo((t.root / "sounds/pipe.ogg").c_str(), 0600), 0);  // would hold a reader for ever
     const struct {
         const char* clip;
         double seconds;
-    } cases[] = {{"sounds/plain.wav", 1.5}, {"sounds/opus.wav", 2.0},  {"sounds/vorbis.wav", 0.75}, {"sounds/both.wav", 0.5},
-                 {"sounds/junk.wav", 0.0},  {"sounds/short.wav", 0.0}, {"sounds/none.wav", 0.0},    {"sounds/opus.ogg", 2.0}};
+    } cases[] = {{"sounds/plain.wav", 1.5}, {"sounds/opus.wav", 2.0}, {"sounds/vorbis.wav", 0.75},
+                 {"sounds/both.wav", 0.5},  {"sounds/junk.wav", 0.0}, {"sounds/short.wav", 0.0},
+                 {"sounds/none.wav", 0.0},  {"sounds/opus.ogg", 2.0}, {"sounds/pipe.wav", 0.0}};
     for (const auto& c : cases) EXPECT_NEAR(clipSeconds(c.clip), c.seconds, 1e-9) << c.clip;
 }
