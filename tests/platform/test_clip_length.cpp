@@ -34,7 +34,8 @@ std::string opusHead(unsigned preSkip) {
 }
 
 std::string vorbisHead(unsigned rate) {
-    return std::string(1, '\1') + "vorbis" + le(0, 4) + static_cast<char>(2) + le(rate, 4) + le(0, 12) + '\x88' + '\1';
+    return std::string(1, '\1') + "vorbis" + le(0, 4) + static_cast<char>(2) + le(rate, 4) + std::string(12, '\0') + '\x88' +
+           '\1';
 }
 
 std::string wav(std::uint32_t byteRate, std::uint32_t dataBytes) {
