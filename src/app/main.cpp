@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -77,13 +78,15 @@ struct Cli {
 };
 
 // Whole-string number parsing: "12abc", " 12", "nan", "inf" and out-of-range values are all refused.
+// Digits only; a value past 64 bits is out of range like any other, never an exception.
 bool parseLong(const std::string& s, long long lo, long long hi, long long& out) {
-    if (s.empty() || s.size() > 20 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    out = std::stoll(s);
-    return out >= lo && out <= hi;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out >= lo && out <= hi;
 }
 bool parseReal(const std::string& s, double lo, double hi, double& out) {
-    if (s.empty() || s.size() > 32 || std::isspace(static_cast<unsigned char>(s[0]))) return false;
+    // Decimal only: strtod would also take hex ("0x10"), "nan", "inf" and leading blanks.
+    if (s.empty() || s.size() > 32 || s.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
     try {
         std::size_t n = 0;
         out = std::stod(s, &n);
