@@ -172,6 +172,7 @@ json Driver::snapshot() {
             prefs[k] = std::get<std::string>(v);
     }
     s["prefs"] = prefs;
+    if (!game_->prefs.unsaved().empty()) s["prefsUnsaved"] = game_->prefs.unsaved();
     json sounds = json::array();
     SoundManager* sm = SoundManager::Instance(w);
     for (const ObjRef& r : w.drainAudioStarts()) {

@@ -150,6 +150,18 @@ Prefs::~Prefs() {
 
 bool Prefs::lock(std::string& error) {
     if (path_.empty() || lockFd_ >= 0) return true;
+    lockWanted_ = true;
+    std::string why;
+    const Claim c = claim(why);
+    if (c == Claim::Taken || c == Claim::Refused) {
+        error = why;
+        return false;
+    }
+    if (c == Claim::Failed) trouble(why);
+    return true;
+}
+
+Prefs::Claim Prefs::claim(std::string& why) {
     const std::string target = resolveLinks(path_);
     std::error_code ec;
     const fs::path t(target);
@@ -157,23 +169,49 @@ bool Prefs::lock(std::string& error) {
     const std::string lockFile = target + ".lock";
     const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        error = "cannot lock the settings file " + path_ + " (" + lockFile + ": " + std::strerror(errno) + ")";
-        return false;
+        const int e = errno;
+        why = std::string("its lock file cannot be made: ") + std::strerror(e);
+        if (e == ENAMETOOLONG || e == ELOOP) {
+            why = "the settings file " + path_ + " cannot be a file (" + std::strerror(e) + "); choose another with --prefs";
+            return Claim::Refused;
+        }
+        return Claim::Failed;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
         ::close(fd);
-        error = e == EWOULDBLOCK ? "the game is already running with the settings file " + path_ +
-                                       "; close it first, or give this one its own file with --prefs"
-                                 : "cannot lock the settings file " + path_ + ": " + std::strerror(e);
-        return false;
+        if (e == EWOULDBLOCK) {
+            why = "the game is already running with the settings file " + path_ +
+                  "; close it first, or give this one its own file with --prefs";
+            return Claim::Taken;
+        }
+        why = std::string("cannot lock it: ") + std::strerror(e);
+        return Claim::Failed;
     }
     lockFd_ = fd;
     // Temporary files left by a writer that was killed mid-save: nobody else writes while we hold the lock.
     const std::string stale = t.filename().string() + ".tmp-";
     for (const auto& e : fs::directory_iterator(t.has_parent_path() ? t.parent_path() : fs::path("."), ec))
         if (e.path().filename().string().rfind(stale, 0) == 0) fs::remove(e.path(), ec);
-    return true;
+    return Claim::Held;
+}
+
+// The lock file was removed or replaced under us (a cleaner, a parent tidying the folder): another game
+// could claim the settings through the new one, so it is claimed again before writing.
+bool Prefs::lockLost() const {
+    struct stat held {
+    }, now{};
+    if (::fstat(lockFd_, &held) != 0 || held.st_nlink == 0) return true;
+    const std::string lockFile = resolveLinks(path_) + ".lock";
+    return ::stat(lockFile.c_str(), &now) != 0 || now.st_ino != held.st_ino || now.st_dev != held.st_dev;
+}
+
+void Prefs::trouble(const std::string& reason) {
+    if (unsaved_.empty())
+        Log::warn("settings: progress cannot be saved to " + path_ + " (" + reason +
+                  "); the game plays on with it kept in memory and tries again at each save; --prefs FILE chooses a "
+                  "file that can be written");
+    unsaved_ = reason;
 }
 
 std::string Prefs::load() {
@@ -281,6 +319,17 @@ bool Prefs::save() {
         dirty_ = false;
         return false;
     }
+    if (lockWanted_) {
+        if (lockFd_ >= 0 && lockLost()) {
+            ::close(lockFd_);
+            lockFd_ = -1;
+        }
+        std::string why;
+        if (const Claim c = lockFd_ < 0 ? claim(why) : Claim::Held; c != Claim::Held) {
+            trouble(c == Claim::Taken ? "another running game holds it now" : why);
+            return false;
+        }
+    }
     nlohmann::json v = nlohmann::json::object(), raw = nlohmann::json::object();
     for (auto& [k, val] : values_) {
         const auto* i = std::get_if<int>(&val);
@@ -314,7 +363,7 @@ bool Prefs::save() {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        Log::warn("settings: cannot write " + tmp + ": " + std::strerror(errno));
+        trouble(std::string("cannot write beside it: ") + std::strerror(errno));
         return false;
     }
     std::size_t off = 0;
@@ -334,10 +383,12 @@ bool Prefs::save() {
     if (::close(fd) != 0 && ok) ok = false, err = errno;
     if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
-        Log::warn("settings: cannot save " + path_ + ": " + std::strerror(err));
         ::unlink(tmp.c_str());
+        trouble(std::strerror(err));
         return false;
     }
+    if (!unsaved_.empty()) Log::write("settings: progress is saved to " + path_ + " again");
+    unsaved_.clear();
     ++saves_;
     dirty_ = false;
     return true;

@@ -21,8 +21,12 @@ public:
     Prefs& operator=(const Prefs&) = delete;
 
     // Claims the file for this process (a lock beside it, released at exit, also on a crash). False with a
-    // message when another process holds it.
+    // message when another process holds it or the name can never be a file. When the lock cannot be made
+    // (a read-only folder, a parent that is a plain file) the game plays on: see unsaved().
     bool lock(std::string& error);
+    // Why progress is only kept in memory for now ("" while saves reach the file): the file could not be
+    // created, locked or written. Warned about once; every later save tries again.
+    const std::string& unsaved() const { return unsaved_; }
 
     // Loads the file. A file that cannot be read as a whole is kept aside and the store starts empty; single
     // values of the wrong kind are dropped and a copy of the file is kept. Returns the log line it wrote, if any.
@@ -51,11 +55,17 @@ public:
     static std::string defaultPath();
 
 private:
+    enum class Claim { Held, Taken, Refused, Failed };
+    Claim claim(std::string& why);
+    bool lockLost() const;
+    void trouble(const std::string& reason);
     std::string path_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     std::string refused_;
     int lockFd_ = -1;
+    bool lockWanted_ = false;
+    std::string unsaved_;
     int saves_ = 0;
 };
 

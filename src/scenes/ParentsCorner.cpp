@@ -61,6 +61,8 @@ void ParentsCorner::refresh() {
     showSwitch("Music", SoundManager::musicOn == 1);
     showSwitch("Sound", SoundManager::soundOn != 0);
     showSwitch("NoAds", p.GetInt(keys::NoAds, 0) != 0);
+    // A wordless mark while progress lives only in memory (the settings file cannot be written).
+    showChild("NotSaved", !p.unsaved().empty());
 }
 
 void ParentsCorner::Open() {

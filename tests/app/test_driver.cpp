@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -268,6 +269,29 @@ TEST_F(Driver, ASecondGameOnOneSettingsFileSaysSoAndLeavesTheFirstAlone) {
     EXPECT_TRUE(WIFEXITED(own.status) && WEXITSTATUS(own.status) == 0) << own.err;
 }
 
+// A settings file that cannot be made (its parent is a plain file: a read-only folder or a full disk end the
+// same way) used to end the game at once. Now it plays, says so once, and keeps progress in memory.
+TEST_F(Driver, SettingsThatCannotBeSavedStillPlay) {
+    std::ofstream(dir_ / "plain") << "not a folder";
+    const std::string file = (dir_ / "plain" / "settings.json").string();
+    const Output game = run("", "--headless --after 0.5 --prefs '" + file + "'");
+    EXPECT_TRUE(WIFEXITED(game.status) && WEXITSTATUS(game.status) == 0) << game.err;
+    EXPECT_EQ(std::count(game.err.begin(), game.err.end(), '\n'), 1) << game.err;
+    for (const char* part : {file.c_str(), "Not a directory", "--prefs"})
+        EXPECT_NE(game.err.find(part), std::string::npos) << game.err;
+    const Output d =
+        run("load Home\nadvance 3\npref-int LastLevel 4\nadvance 6\nsnapshot\nquit\n", "--driver --prefs '" + file + "'");
+    const auto a = d.answers();
+    ASSERT_EQ(a.size(), 6u) << d.err;
+    for (const auto& answer : a) EXPECT_EQ(answer.value("ok", false), true) << answer.dump().substr(0, 200);
+    EXPECT_EQ(a[4]["prefs"]["LastLevel"], 4);
+    EXPECT_NE(a[4].value("prefsUnsaved", "").find("Not a directory"), std::string::npos) << a[4].value("prefsUnsaved", "");
+    std::size_t warnings = 0;  // the driver prints its log too: one line of it is about the settings
+    for (std::size_t at = d.err.find("cannot be saved"); at != std::string::npos; at = d.err.find("cannot be saved", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 1u) << d.err;
+}
+
 TEST_F(Driver, ASettingsPipeIsRefusedAtOnce) {
     const std::string pipe = (dir_ / "pipe").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -313,6 +337,40 @@ TEST_F(Driver, EveryOptionChecksItsValue) {
         EXPECT_NE(said.find(c.says), std::string::npos) << c.args.substr(0, 60) << ": " << r.err;
         EXPECT_LT(r.err.size(), 400u) << c.args.substr(0, 60);
     }
+    // And every option that takes a value against every kind of value it cannot take. Numbers past 64 bits
+    // once threw out of the number parsing and aborted the program.
+    const std::string past64 = "18446744073709551616", huge(100000, '7'), hugeName(100000, 'a');
+    const std::vector<std::string> numbers = {past64,  "99999999999999999999999999",
+                                              "-1",    "-18446744073709551616",
+                                              "",      "abc",
+                                              "12abc", " 12",
+                                              "nan",   "NaN",
+                                              "inf",   "1e400",
+                                              "0x10",  huge};
+    const std::vector<std::pair<std::string, std::vector<std::string>>> matrix = {
+        {"--seed", numbers},
+        {"--room", numbers},
+        {"--fps", numbers},
+        {"--after", numbers},
+        {"--window",
+         {past64 + "x720", "1280x" + past64, "-1280x720", "", "abc", "nanxnan", "1280x", "x720", "1280*720",
+          huge.substr(0, 50000) + "x" + huge.substr(0, 50000)}},
+        {"--scene", {"", "../Home", "Home Map", hugeName}},
+        {"--prefs", {"", "-1", "--seed", hugeName, hugeName.substr(0, 300) + "/settings.json"}},
+        {"--log", {"", "-1", hugeName}},
+        {"--screenshot", {"", "-nan", hugeName}},
+    };
+    for (const auto& [option, bad] : matrix)
+        for (const std::string& v : bad) {
+            const std::string shown = option + " '" + v.substr(0, 40) + "'";
+            const Output r = run("", "--driver " + option + " '" + v + "'");
+            EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 2)
+                << shown << ": " << r.status << " " << r.err.substr(0, 200);
+            EXPECT_TRUE(r.out.empty()) << shown;
+            EXPECT_EQ(r.err.rfind("tidyrooms: ", 0), 0u) << shown << ": " << r.err.substr(0, 200);
+            EXPECT_NE(r.err.find(option), std::string::npos) << shown << ": " << r.err.substr(0, 200);
+            EXPECT_LT(r.err.size(), 400u) << shown;
+        }
 }
 
 TEST_F(Driver, AnswersAboutHugeLinesAreShortAndScreenshotWriteErrorsAreReported) {

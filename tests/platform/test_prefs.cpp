@@ -1,14 +1,17 @@
 // The settings store: values round-trip through the file, saves are atomic, damaged files are kept aside.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -397,4 +400,133 @@ TEST_F(PrefsFile, DeleteAllIsSavedToo) {
     EXPECT_EQ(q.load(), "");
     EXPECT_TRUE(q.values().empty());
     EXPECT_FALSE(q.HasKey("Coin ammount"));
+}
+
+namespace {
+std::size_t countWith(const std::vector<std::string>& lines, const std::vector<std::string>& parts) {
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return l.find(p) != std::string::npos; });
+    }));
+}
+}  // namespace
+
+// Where progress cannot be kept the store plays on with it in memory: one warning naming the file, the reason
+// and --prefs, and every later save tries again; once the place can be written everything reaches the file.
+// These once made the lock fail, and the game refused to start.
+TEST_F(PrefsFile, ProgressThatCannotBeSavedStaysInMemoryAndIsSavedOnceItCan) {
+    struct Case {
+        std::string what, path, reason;
+        std::function<void()> breakIt, mend;  // no mend: the place can never be written
+    };
+    const fs::path parent = dir / "parent", ro = dir / "readonly";
+    std::vector<Case> cases = {
+        {"a parent that is a plain file", (parent / "settings.json").string(), "Not a directory",
+         [&] { std::ofstream(parent) << "x"; }, [&] { fs::remove(parent); }},
+        {"a folder no one may write in", "/proc/self/tidyrooms-settings.json", "No such file", [] {}, {}},
+    };
+    if (::geteuid() != 0)  // permissions do not hold back the superuser
+        cases.push_back({"a read-only folder", (ro / "settings.json").string(), "Permission denied",
+                         [&] {
+                             fs::create_directories(ro);
+                             fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec);
+                         },
+                         [&] { fs::permissions(ro, fs::perms::owner_all); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.breakIt();
+        Log::drain();
+        Prefs p(c.path);
+        std::string why;
+        ASSERT_TRUE(p.lock(why)) << why;
+        EXPECT_EQ(p.load(), "");
+        EXPECT_NE(p.unsaved().find(c.reason), std::string::npos) << p.unsaved();
+        p.SetInt("LastLevel", 5);
+        p.SetString("VremeQuit", "today");
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(p.save());
+        EXPECT_TRUE(p.dirty());
+        EXPECT_EQ(p.GetInt("LastLevel"), 5);
+        const auto lines = Log::drain();
+        EXPECT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_EQ(countWith(lines, {c.path, c.reason, "--prefs"}), 1u) << testing::PrintToString(lines);
+        if (!c.mend) continue;
+        c.mend();
+        EXPECT_TRUE(p.save());
+        EXPECT_EQ(p.unsaved(), "");
+        EXPECT_FALSE(p.dirty());
+        Prefs back(c.path);
+        EXPECT_EQ(back.load(), "");
+        EXPECT_EQ(back.GetInt("LastLevel"), 5);
+        EXPECT_EQ(back.GetString("VremeQuit"), "today");
+        EXPECT_FALSE(back.lock(why)) << "the save that worked holds the file again";
+    }
+}
+
+// A full disk (here a file size limit: writes past it fail the same way) loses nothing held in memory.
+TEST_F(PrefsFile, AFullDiskKeepsProgressInMemoryUntilASaveWorks) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        const rlim_t was = lim.rlim_cur;
+        lim.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        Prefs p(file);
+        std::string why;
+        int bad = !p.lock(why);
+        p.SetInt("LastLevel", 7);
+        bad += p.save() ? 1 : 0;
+        bad += p.unsaved().empty() ? 1 : 0;
+        bad += p.save() ? 1 : 0;
+        const bool oneWarning = countWith(Log::drain(), {file, "--prefs"}) == 1;
+        lim.rlim_cur = was;
+        ::setrlimit(RLIMIT_FSIZE, &lim);  // room again
+        bad += p.save() ? 0 : 1;
+        bad += p.unsaved().empty() ? 0 : 1;
+        ::_exit(bad == 0 && oneWarning ? 0 : 1);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    Prefs back(file);
+    EXPECT_EQ(back.load(), "");
+    EXPECT_EQ(back.GetInt("LastLevel"), 7);
+    EXPECT_EQ(filesInDir().size(), 2u);  // the file and its lock, no temporary left behind
+}
+
+// A lock file removed under a running game (a cleaner, a parent tidying up) is claimed again before the
+// next save; while a second game holds the new one, the first keeps its progress in memory and writes nothing.
+TEST_F(PrefsFile, ALostLockIsClaimedAgainBeforeWriting) {
+    Prefs first(file);
+    std::string why;
+    ASSERT_TRUE(first.lock(why)) << why;
+    first.SetInt("LastLevel", 3);
+    ASSERT_TRUE(first.save());
+    fs::remove(file + ".lock");
+    {
+        Prefs second(file);
+        ASSERT_TRUE(second.lock(why)) << why;
+        second.SetInt("LastLevel", 6);
+        ASSERT_TRUE(second.save());
+        first.SetInt("LastLevel", 4);
+        Log::drain();
+        EXPECT_FALSE(first.save());
+        EXPECT_NE(first.unsaved().find("another running game"), std::string::npos) << first.unsaved();
+        EXPECT_EQ(countWith(Log::drain(), {file, "--prefs"}), 1u);
+        Prefs disk(file);
+        disk.load();
+        EXPECT_EQ(disk.GetInt("LastLevel"), 6);
+    }
+    EXPECT_TRUE(first.save());  // the second game has ended
+    EXPECT_EQ(first.unsaved(), "");
+    fs::remove(file + ".lock");
+    first.SetInt("LastLevel", 5);
+    EXPECT_TRUE(first.save());  // nobody else: the lock is simply made again
+    EXPECT_TRUE(fs::exists(file + ".lock"));
+    Prefs other(file);
+    EXPECT_FALSE(other.lock(why));
+    Prefs disk(file);
+    disk.load();
+    EXPECT_EQ(disk.GetInt("LastLevel"), 5);
 }

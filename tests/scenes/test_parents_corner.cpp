@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "TestGame.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBody = "PopUpParents/AnimationHolder/Body/";
+const std::string kShownBody = "Canvas/PopUps/" + kBody;
 
 bool shown(TestGame& g, const std::string& path) {
     GameObject* o = g.world().FindAnywhere(path);
@@ -308,4 +310,33 @@ TEST(ParentsCorner, ASettingsFileFromBeforeTheCornerPlaysAsItAlwaysDid) {
     g.advance(3);
     EXPECT_EQ(GameData::TimeLeft, left - 3);
     for (const char* k : {"relaxedPlay", "keepRoomsOpen", "finishedRooms", "MusicOn"}) EXPECT_FALSE(g.prefs().HasKey(k)) << k;
+}
+
+// While progress cannot be written the corner shows its "not saved" mark; the first save that works takes it away.
+TEST(ParentsCorner, TheNotSavedMarkShowsWhileProgressCannotBeWritten) {
+    SettingsFile f;
+    const fs::path parent = fs::path(f.path()).parent_path() / "blocked";
+    std::ofstream(parent) << "a plain file where the folder should be";
+    TestGame g(1, (parent / "settings.json").string());
+    loadHome(g);
+    openCorner(g);
+    EXPECT_TRUE(shown(g, kShownBody + "NotSaved"));
+    g.cmd("tap " + kBody + "NoAds/Switch");
+    g.advance(0.5);
+    EXPECT_TRUE(shown(g, kShownBody + "NotSaved"));
+    EXPECT_EQ(g.prefs().GetInt("noAds"), 1);  // kept in memory
+    fs::remove(parent);
+    g.cmd("tap " + kBody + "NoAds/Switch");
+    g.advance(0.5);
+    EXPECT_FALSE(shown(g, kShownBody + "NotSaved"));
+    EXPECT_TRUE(fs::exists(parent / "settings.json"));
+}
+
+TEST(ParentsCorner, NoNotSavedMarkWhenSavesWork) {
+    SettingsFile f;
+    TestGame g(1, f.path());
+    loadHome(g);
+    openCorner(g);
+    EXPECT_FALSE(shown(g, kShownBody + "NotSaved"));
+    EXPECT_NE(g.world().FindAnywhere(kShownBody + "NotSaved"), nullptr);
 }
