@@ -561,6 +561,99 @@ class Browser(unittest.TestCase):
                 if starts:
                     self.ok('advance 1')
 
+    # ------------------------------------------------------------------ one store shared by every tab
+    def save_now(self):
+        """The page's closing moment, when it saves what is not saved yet (the page itself goes on)."""
+        self.d.execute_script('window.dispatchEvent(new Event("pagehide"))')
+
+    def test_two_tabs_saving_in_turn_keep_each_others_progress(self):
+        self.open('?driver=1&seed=1&prefs=shared')
+        a = self.d.current_window_handle
+        self.d.switch_to.new_window('tab')
+        self.open('?driver=1&seed=1&prefs=shared')
+        b = self.d.current_window_handle
+
+        def in_tab(tab, *lines):
+            self.d.switch_to.window(tab)
+            for line in lines:
+                self.ok(line)
+            self.save_now()
+            return json.loads(self.stored('shared'))['values']
+
+        # Tab B was opened before A reached room 5; B's own save keeps A's room and adds its switch.
+        in_tab(a, 'pref-int LastLevel 5', 'pref-int finishedRooms 15')
+        v = in_tab(b, 'pref-int SoundOn 0')
+        self.assertEqual((v['LastLevel'], v['finishedRooms'], v['SoundOn']), (5, 15, 0))
+        self.assertEqual(self.ok('snapshot')['prefs']['LastLevel'], 5)  # B took in what A saved
+        # Both move on before either saves: the higher room and every finished room stay, whoever saves last.
+        self.d.switch_to.window(a)
+        self.ok('pref-int LastLevel 7')
+        self.ok('pref-int finishedRooms 47')
+        self.d.switch_to.window(b)
+        self.ok('pref-int LastLevel 6')
+        self.ok('pref-int finishedRooms 31')
+        in_tab(a)
+        v = in_tab(b)
+        self.assertEqual((v['LastLevel'], v['finishedRooms'], v['SoundOn']), (7, 63, 0))
+        # Saving in turn, each with a count of its own: neither ever loses the other's last one.
+        for i in range(1, 9):
+            tab, name = (a, 'A') if i % 2 else (b, 'B')
+            v = in_tab(tab, 'pref-int Count%s %d' % (name, i))
+            self.assertEqual(v['Count' + name], i)
+            if i > 1:
+                self.assertEqual(v['Count' + ('B' if name == 'A' else 'A')], i - 1)
+        # A third tab starts with all of it.
+        self.d.switch_to.new_window('tab')
+        self.open('?driver=1&seed=1&prefs=shared')
+        p = self.ok('snapshot')['prefs']
+        self.assertEqual((p['LastLevel'], p['finishedRooms'], p['SoundOn'], p['CountA'], p['CountB']), (7, 63, 0, 7, 8))
+
+    def test_a_tab_closed_or_crashed_mid_save_leaves_progress_whole(self):
+        """The game on its own counts every start (the splash); each round starts it, saves without pause
+        (the page's closing moment, over and over), and closes the tab or crashes its renderer mid-save."""
+        rounds = int(os.environ.get('TIDYROOMS_CRASH_ROUNDS', '100'))
+        self.d.get(self.base + 'manifest.webmanifest')  # a page of the site that is not the game, to read storage
+        home = self.d.current_window_handle
+        # Rated already: the home screen never shows the rating question, which starts the count again.
+        self.d.execute_script('localStorage.setItem("crash", arguments[0])',
+                              json.dumps({'format': 'tidyrooms-settings-1', 'values': {'alreadyRated': 1}}))
+        storm = 'window.trStorm = setInterval(function () { window.dispatchEvent(new Event("pagehide")); }, 0);'
+
+        def starts():
+            text = self.stored('crash')
+            values = json.loads(text)['values']  # whole: it reads back as the game wrote it
+            self.assertEqual(values.get('alreadyRated'), 1, text[:200])
+            return values.get('appStartedNumber', 0)
+
+        floor, crashed = 0, 0
+        for i in range(rounds):
+            self.d.switch_to.window(home)
+            now = starts()
+            self.assertGreaterEqual(now, floor, 'round %d: progress went back' % i)
+            self.assertFalse([k for k in self.stored_keys() if '.damaged-' in k], 'round %d' % i)
+            floor = now
+            self.d.switch_to.new_window('tab')
+            self.d.execute_cdp_cmd('Page.bringToFront', {})  # a tab in the background runs no frames
+            self.assertEqual(self.open('?seed=1&prefs=crash'), [])
+            self.d.execute_script(storm)
+            end = time.time() + WAIT_S
+            while starts() <= now:  # this start has reached storage; the saves go on
+                self.assertLess(time.time(), end, 'round %d: no save went through' % i)
+            if i % 2:
+                crashed += 1
+                try:
+                    self.d.execute_cdp_cmd('Page.crash', {})
+                except Exception:  # the renderer is gone before it can answer
+                    pass
+            self.d.close()
+        self.d.switch_to.window(home)
+        last = starts()
+        self.assertGreaterEqual(last, floor)
+        # A closed tab keeps all it saved; a crashed one at most loses the save in flight.
+        self.assertGreaterEqual(last, rounds - crashed)
+        print('\n%d rounds (%d crashed mid-save): %d starts kept, read back whole every time' % (rounds, crashed, last),
+              file=sys.stderr)
+
 
 def main():
     global SITE, SHOTS

@@ -22,6 +22,7 @@
 #include "platform/web/WebWindow.h"
 #include "room/play/RoomScene.h"
 #include "state/GameData.h"
+#include "state/PrefKeys.h"
 
 using namespace tr;
 using nlohmann::json;
@@ -84,7 +85,7 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
         p.save();
         h.lastSave = nowMs;
     }
-    h.settings->sync();
+    h.settings->sync(p);
     return EM_TRUE;
 }
 
@@ -100,7 +101,7 @@ EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
     g.world.notifyPause(host->hidden);
     if (host->hidden) {
         g.prefs.save();
-        host->settings->sync();
+        host->settings->sync(g.prefs);
     }
 }
 
@@ -108,7 +109,7 @@ EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
 EMSCRIPTEN_KEEPALIVE void tr_page_close() {
     if (!host) return;
     host->g().prefs.save();
-    host->settings->sync();
+    host->settings->sync(host->g().prefs);
 }
 
 // One driver command; the answer is one line of JSON (malloc'd, the page frees it).
@@ -133,7 +134,7 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
             r = d.handle(cmd);
             if (host->window->hasFrame()) host->window->drawLast();
         }
-        host->settings->sync();
+        host->settings->sync(d.game().prefs);
     }
     return copyOut(r.dump(-1, ' ', false, json::error_handler_t::replace));
 }
@@ -167,7 +168,8 @@ int main(int argc, char** argv) {
     }
     setAssetRoot("/assets");
     host = new Host;  // lives as long as the page
-    host->settings = std::make_unique<WebSettings>(key);
+    // Progress that only grows, for merging with another tab's saves.
+    host->settings = std::make_unique<WebSettings>(key, MergeRules{{keys::LastLevel}, {keys::FinishedRooms}});
     host->settings->restore();
     go.prefsPath = host->settings->path();
     host->window = driven ? std::make_unique<WebWindow>(1920, 1080) : std::make_unique<WebWindow>();
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
         Log::warn(std::string("tidyrooms: the game cannot start: ") + e.what());
     }
     if (host->game || host->driver) {
-        host->settings->afterLoad();
+        host->settings->afterLoad(host->g().prefs);
         // Driven, the page lists what it would open instead of opening tabs (see tidyrooms.opened).
         host->g().device.allowLaunch(true);
         host->g().device.setOpener(openInNewTab);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/Prefs.h"
 #include "platform/web/WebPage.h"
 
 namespace tr {
@@ -34,21 +35,23 @@ std::string readFile(const std::string& path) {
 }
 }  // namespace
 
-WebSettings::WebSettings(std::string key) : key_(std::move(key)) { path_ = "/settings/" + fileNameFor(key_) + ".json"; }
+WebSettings::WebSettings(std::string key, MergeRules rules) : key_(std::move(key)), rules_(std::move(rules)) {
+    path_ = "/settings/" + fileNameFor(key_) + ".json";
+}
 
 void WebSettings::restore() {
     std::error_code ec;
     fs::create_directories("/settings", ec);
     char* text = tr_web_storage_get(key_.c_str());
     if (!text) return;
-    {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    lastText_ = text;
     std::free(text);
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << lastText_;
 }
 
-void WebSettings::afterLoad() {
+void WebSettings::afterLoad(const Prefs& prefs) {
+    agreed_ = prefs.values();
     std::error_code ec;
     const std::string prefix = fs::path(path_).filename().string() + ".damaged-";
     for (const auto& e : fs::directory_iterator("/settings", ec)) {
@@ -68,14 +71,57 @@ void WebSettings::afterLoad() {
     }
 }
 
-void WebSettings::sync() {
+void WebSettings::sync(Prefs& prefs) {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return;
     // Every save writes a new file and renames it into place, so a new inode means a new save.
     if (st.st_ino == lastIno_ && static_cast<long long>(st.st_mtime) == lastMtime_) return;
+    std::string stored;
+    if (char* t = tr_web_storage_get(key_.c_str())) {
+        stored = t;
+        std::free(t);
+    }
+    PrefsValues theirs;
+    if (stored != lastText_ && readOthers(stored, theirs)) {
+        // Another tab saved since: this tab's changes on top of theirs, and this tab's store takes in the rest.
+        const PrefsValues merged = mergePrefs(agreed_, prefs.values(), theirs, rules_);
+        for (const auto& [k, v] : PrefsValues(prefs.values()))
+            if (!merged.count(k)) prefs.DeleteKey(k);
+        for (const auto& [k, v] : merged) {
+            if (const int* i = std::get_if<int>(&v))
+                prefs.SetInt(k, *i);
+            else
+                prefs.SetString(k, std::get<std::string>(v));
+        }
+        prefs.save();
+        ++merges_;
+        if (::stat(path_.c_str(), &st) != 0) return;
+    }
     lastIno_ = st.st_ino;
     lastMtime_ = static_cast<long long>(st.st_mtime);
-    write(key_, readFile(path_));
+    const std::string text = readFile(path_);
+    if (write(key_, text)) {
+        lastText_ = text;
+        agreed_ = prefs.values();
+    }
+}
+
+// Another tab's stored text as values. Only a value that reads back whole counts: anything else (gone,
+// damaged) leaves this tab's own copy to be written over it.
+bool WebSettings::readOthers(const std::string& text, PrefsValues& out) {
+    if (text.empty()) return false;
+    const std::string other = path_ + ".other";
+    {
+        std::ofstream f(other, std::ios::binary | std::ios::trunc);
+        f << text;
+    }
+    Prefs p(other);
+    const bool whole = p.load().empty();
+    out = p.values();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/settings", ec))
+        if (e.path().string().rfind(other, 0) == 0) fs::remove(e.path(), ec);
+    return whole;
 }
 
 bool WebSettings::write(const std::string& key, const std::string& text) {
