@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "monkey/Monkey.h"
+#include "app/Monkey.h"
 #include "platform/Log.h"
 #include "ui/MenuManager.h"
 

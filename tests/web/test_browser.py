@@ -654,6 +654,38 @@ class Browser(unittest.TestCase):
         print('\n%d rounds (%d crashed mid-save): %d starts kept, read back whole every time' % (rounds, crashed, last),
               file=sys.stderr)
 
+    # ------------------------------------------------------------------ a long play
+    def memory(self):
+        """JS heap in use after a collection, with the monkey's own figures (wasm memory, art cache)."""
+        self.d.execute_cdp_cmd('HeapProfiler.collectGarbage', {})
+        return self.d.execute_cdp_cmd('Runtime.getHeapUsage', {})['usedSize']
+
+    def test_the_monkey_soaks_the_page_through_its_driver_and_memory_stays_flat(self):
+        """The desktop's seeded monkey, its events fed through the page's driver with the same invariants.
+        TIDYROOMS_WEB_SOAK_EVENTS sets the length (bench/web_monkey.sh runs a million)."""
+        total = int(os.environ.get('TIDYROOMS_WEB_SOAK_EVENTS', '50000'))
+        chunk = min(5000, total)
+        self.d.set_script_timeout(600)  # one command runs a whole chunk
+        self.assertEqual(self.open('?driver=1&seed=1&prefs=soak'), [])
+        start = time.time()
+        warm = self.ok('monkey 4 %d 20' % chunk)  # by now it has built many rooms and drawn their art
+        heap0 = self.memory()
+        r, done, seconds = warm, chunk, warm['seconds']
+        while done < total:
+            r = self.ok('monkey 4 %d 20' % min(chunk, total - done))
+            done, seconds = r['events'], seconds + r['seconds']
+        heap1 = self.memory()
+        print('\nweb soak: %d events in %.1f s (%.0f events a second, %.0f s with the page round trips); '
+              'after the first %d events / at the end: JS heap %.1f / %.1f MB, wasm memory %.0f / %.0f MB, '
+              'art cache %.0f / %.0f MB' % (done, seconds, done / seconds, time.time() - start, chunk, heap0 / 2**20,
+                                           heap1 / 2**20, warm['wasmBytes'] / 2**20, r['wasmBytes'] / 2**20,
+                                           warm['artBytes'] / 2**20, r['artBytes'] / 2**20), file=sys.stderr)
+        self.assertEqual(done, total)
+        self.assertEqual(r['wasmBytes'], warm['wasmBytes'])  # never grew
+        self.assertLess(heap1, heap0 * 1.5 + 2**20)
+        # The cache keeps itself under 160 MB (then trims to 120 MB): no larger than it was once warm.
+        self.assertLessEqual(r['artBytes'], max(warm['artBytes'], 160 * 2**20) * 1.05)
+
 
 def main():
     global SITE, SHOTS

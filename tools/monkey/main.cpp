@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "monkey/Monkey.h"
+#include "app/Monkey.h"
 #include "platform/Log.h"
 #include "ui/MenuManager.h"
 

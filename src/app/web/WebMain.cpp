@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "app/Driver.h"
 #include "app/Game.h"
 #include "app/HostLoop.h"
+#include "app/Monkey.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/web/WebAudio.h"
@@ -39,6 +41,11 @@ struct Host {
     std::unique_ptr<AudioDevice> audio;
     std::unique_ptr<Game> game;  // when not driven
     std::unique_ptr<Driver> driver;
+    // The monkey run through the driver (the "monkey SEED EVENTS" command), continued from call to call.
+    std::unique_ptr<monkey::Session> monkey;
+    std::mt19937 monkeyRng;
+    unsigned monkeySeed = 0;
+    long monkeyEvents = 0;
     double last = -1, acc = 0, lastSave = 0;
     bool hidden = false;
     Game& g() { return driver ? driver->game() : *game; }
@@ -58,6 +65,37 @@ bool openInNewTab(const std::string& url) {
         return false;
     }
     return tr_web_open_url(web.c_str()) != 0;
+}
+
+// EVENTS more monkey events through the driver, with the monkey's invariants after each and every save
+// copied to storage as after a command; every DRAW-EVERY-th event's frame is drawn on the canvas. A new
+// SEED starts a new run.
+json runMonkey(Driver& d, unsigned seed, long events, long drawEvery) {
+    Host& h = *host;
+    if (!h.monkey || seed != h.monkeySeed) {
+        h.monkey = std::make_unique<monkey::Session>(d);
+        h.monkeyRng.seed(seed);
+        h.monkeySeed = seed;
+        h.monkeyEvents = 0;
+    }
+    const double start = emscripten_get_now();
+    for (long i = 0; i < events; ++i) {
+        const std::string e = h.monkey->next(h.monkeyRng);
+        h.monkey->apply(e);
+        ++h.monkeyEvents;
+        if (h.monkeyEvents % drawEvery == 0 && h.window->hasFrame()) h.window->drawLast();
+        h.settings->sync(d.game().prefs);
+        if (const std::string what = h.monkey->check(); !what.empty())
+            return {{"ok", false},
+                    {"error",
+                     "seed " + std::to_string(seed) + ", event " + std::to_string(h.monkeyEvents) + " (" + e + "): " + what}};
+    }
+    return {{"ok", true},
+            {"events", h.monkeyEvents},
+            {"seconds", (emscripten_get_now() - start) / 1000},
+            {"wasmBytes", static_cast<double>(__builtin_wasm_memory_size(0)) * 65536},
+            {"artBytes", tr_web_art_bytes()},
+            {"scene", d.game().world.sceneName()}};
 }
 
 void step() { hostFrame(*host->game, host->window.get(), static_cast<float>(kStep)); }
@@ -130,6 +168,14 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
                 r = {{"ok", true}, {"png", host->window->lastPng()}};
             else
                 r = {{"ok", false}, {"error", err}};
+        } else if (first == "monkey") {
+            unsigned long seed = 0;
+            long events = 0, drawEvery = 1;
+            words >> seed >> events;
+            if (!words.eof()) words >> drawEvery;
+            r = words && events > 0 && events <= 10000000 && drawEvery > 0
+                    ? runMonkey(d, static_cast<unsigned>(seed), events, drawEvery)
+                    : json{{"ok", false}, {"error", "monkey needs SEED EVENTS [DRAW-EVERY] (events 1 to 10000000)"}};
         } else {
             r = d.handle(cmd);
             if (host->window->hasFrame()) host->window->drawLast();

@@ -23,6 +23,8 @@ int tr_web_audio_playing(int voice);
 char* tr_web_storage_get(const char* key);
 int tr_web_storage_set(const char* key, const char* value);
 void tr_web_storage_remove(const char* key);
+// Bytes held by the page's cache of art rasters.
+double tr_web_art_bytes();
 // A new tab for an https: address.
 int tr_web_open_url(const char* url);
 }

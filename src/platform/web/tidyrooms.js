@@ -777,6 +777,9 @@ var LibraryTidyRooms = {
     if (s) { try { s.removeItem(UTF8ToString(key)); } catch (err) {} }
   },
 
+  // The art cache's size in bytes, for the soak's memory check.
+  tr_web_art_bytes: function() { return TR.rasterBytes; },
+
   tr_web_open_url: function(url) {
     var u = UTF8ToString(url);
     if (u.indexOf('https:') !== 0) return 0;

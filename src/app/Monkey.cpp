@@ -1,4 +1,4 @@
-#include "monkey/Monkey.h"
+#include "app/Monkey.h"
 
 #include <cmath>
 #include <cstdio>
@@ -52,13 +52,18 @@ Session::Session(const std::string& prefsFile, Check extra) : prefsFile_(prefsFi
     o.prefsPath = prefsFile_;
     o.seed = 1;
     o.seeded = true;
-    game_ = std::make_unique<Game>(o);
+    own_ = std::make_unique<Game>(o);
+    game_ = own_.get();
     game_->world.setScreenSize(1920, 1080);
     game_->start();
 }
 
+Session::Session(Driver& driver, Check extra)
+    : prefsFile_(driver.game().prefs.path()), extra_(std::move(extra)), game_(&driver.game()), driver_(&driver) {}
+
 Session::~Session() {
-    game_.reset();
+    if (!own_) return;
+    own_.reset();
     resetAllStatics();
 }
 
@@ -128,6 +133,10 @@ std::string Session::next(std::mt19937& rng) {
 }
 
 void Session::apply(const std::string& event) {
+    if (driver_) {
+        driver_->handle(event);
+        return;
+    }
     const auto a = words(event);
     if (a.empty()) return;
     World& w = game_->world;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Driver.h"
 #include "app/Game.h"
 
 namespace tr::monkey {
@@ -24,6 +25,8 @@ using Check = std::function<std::string(Game&)>;
 class Session {
 public:
     explicit Session(const std::string& prefsFile, Check extra = {});
+    // The game behind a driver (the browser page's), fed each event as the driver command it is written as.
+    explicit Session(Driver& driver, Check extra = {});
     ~Session();
     std::string next(std::mt19937& rng);  // an event that fits what is on screen now
     void apply(const std::string& event);
@@ -36,7 +39,9 @@ private:
     bool pointOf(const std::string& path, float& x, float& y);
     std::string prefsFile_;
     Check extra_;
-    std::unique_ptr<Game> game_;
+    std::unique_ptr<Game> own_;
+    Game* game_ = nullptr;
+    Driver* driver_ = nullptr;
     int lastLevel_ = 0, tutorial_ = 0, saves_ = 0;
 };
 
