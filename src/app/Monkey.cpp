@@ -109,7 +109,7 @@ std::string Session::next(std::mt19937& rng) {
         });
         if (live.empty()) return spot();
         GameObject* o = live[pick(live.size())];
-        const std::string p = o->path();
+        std::string p = o->path();
         if (p.find(' ') == std::string::npos && w.Find(p) == o) return p;
         float x = 0, y = 0;
         return pointOf(p, x, y) ? num(x) + "," + num(y) : spot();
