@@ -199,8 +199,8 @@ Prefs::Claim Prefs::claim(std::string& why) {
 // The lock file was removed or replaced under us (a cleaner, a parent tidying the folder): another game
 // could claim the settings through the new one, so it is claimed again before writing.
 bool Prefs::lockLost() const {
-    struct stat held {
-    }, now{};
+    struct stat held {};
+    struct stat now {};
     if (::fstat(lockFd_, &held) != 0 || held.st_nlink == 0) return true;
     const std::string lockFile = resolveLinks(path_) + ".lock";
     return ::stat(lockFile.c_str(), &now) != 0 || now.st_ino != held.st_ino || now.st_dev != held.st_dev;
