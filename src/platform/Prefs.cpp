@@ -208,7 +208,7 @@ bool Prefs::lockLost() const {
 
 void Prefs::trouble(const std::string& reason) {
     if (unsaved_.empty())
-        Log::warn("settings: progress cannot be saved to " + path_ + " (" + reason +
+        Log::warn("settings: cannot save progress to " + path_ + " (" + reason +
                   "); the game plays on with it kept in memory and tries again at each save; --prefs FILE chooses a "
                   "file that can be written");
     unsaved_ = reason;

@@ -287,7 +287,8 @@ TEST_F(Driver, SettingsThatCannotBeSavedStillPlay) {
     EXPECT_EQ(a[4]["prefs"]["LastLevel"], 4);
     EXPECT_NE(a[4].value("prefsUnsaved", "").find("Not a directory"), std::string::npos) << a[4].value("prefsUnsaved", "");
     std::size_t warnings = 0;  // the driver prints its log too: one line of it is about the settings
-    for (std::size_t at = d.err.find("cannot be saved"); at != std::string::npos; at = d.err.find("cannot be saved", at + 1))
+    for (std::size_t at = d.err.find("cannot save progress"); at != std::string::npos;
+         at = d.err.find("cannot save progress", at + 1))
         ++warnings;
     EXPECT_EQ(warnings, 1u) << d.err;
 }
