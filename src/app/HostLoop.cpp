@@ -12,7 +12,8 @@ bool hostFrame(Game& game, Window* window, float dt) {
         for (const auto& e : evs) switch (e.kind) {
                 case PlatformEvent::Kind::PointerDown:
                 case PlatformEvent::Kind::PointerMove:
-                case PlatformEvent::Kind::PointerUp: w.queuePointer(e.kind, e.x, e.y); break;
+                case PlatformEvent::Kind::PointerUp:
+                case PlatformEvent::Kind::PointerCancel: w.queueInput(e); break;
                 case PlatformEvent::Kind::Back: w.pressBack(); break;
                 case PlatformEvent::Kind::Paused:
                     w.notifyPause(true);

@@ -50,10 +50,27 @@ struct DrawList {
 
 // Raw input and window events, in window pixels.
 struct PlatformEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Back, Paused, Resumed, Quit, Resized, ToggleFullscreen };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Back,
+        Paused,
+        Resumed,
+        Quit,
+        Resized,
+        ToggleFullscreen,
+        PointerCancel
+    };
     Kind kind = Kind::PointerMove;
     float x = 0, y = 0;
     int w = 0, h = 0;  // Resized
+    // A touch contact (pointer kinds; false for the mouse): the device's id for it, its size in millimetres
+    // where the device reports one (0: unknown), and whether it began a new set of contacts.
+    bool touch = false;
+    long long finger = 0;
+    float contactMm = 0;
+    bool primary = false;
 };
 
 class Window {

@@ -285,6 +285,14 @@ GameObject* World::hitTest(float sx, float sy) const {
 
 void World::queuePointer(PlatformEvent::Kind kind, float x, float y) { pointerQueue_.push_back({kind, x, y}); }
 
+void World::queueInput(const PlatformEvent& e) {
+    if (!e.touch) return queuePointer(e.kind, e.x, e.y);
+    fingers_.moveThreshold = dragThreshold;  // resting means the same as "not dragging yet"
+    fingerSteps_.clear();
+    fingers_.feed(e, fingerSteps_);
+    for (const auto& s : fingerSteps_) queuePointer(s.kind, s.x, s.y);
+}
+
 GameObject* World::handlerFor(GameObject* o, PointerKind k) const {
     for (; o; o = o->parent())
         for (auto& c : o->components())
@@ -336,6 +344,14 @@ void World::dispatchPointer(PlatformEvent::Kind kind, float x, float y) {
             }
         }
         if (dragging_) deliver(handlerFor(dragObj_.get(), PointerKind::Drag), PointerKind::Drag, ev);
+    } else if (kind == K::PointerCancel) {
+        // The press was taken by another finger: it lets go without a tap.
+        if (!pressed_) return;
+        deliver(pressObj_.get(), PointerKind::Up, ev);
+        if (dragging_) deliver(handlerFor(dragObj_.get(), PointerKind::EndDrag), PointerKind::EndDrag, ev);
+        pressed_ = dragging_ = false;
+        upThisFrame_ = true;
+        pressObj_ = clickObj_ = dragObj_ = ObjRef{};
     } else if (kind == K::PointerUp) {
         if (!pressed_) return;
         GameObject* hit = hitTest(x, y);

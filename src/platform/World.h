@@ -26,6 +26,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Components.h"
+#include "platform/Fingers.h"
 #include "platform/Object.h"
 
 namespace tr {
@@ -108,13 +109,15 @@ public:
 
     // --- input
     void queuePointer(PlatformEvent::Kind kind, float x, float y);
+    // A back end's pointer event: the mouse goes straight on, touches first pick the finger that acts.
+    void queueInput(const PlatformEvent& e);
     void pressBack() { backQueued_ = true; }
     bool GetBackKeyDown() const { return backThisFrame_; }
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return pressed_; }
     bool pointerDownThisFrame() const { return downThisFrame_; }
     bool pointerUpThisFrame() const { return upThisFrame_; }
-    bool multiTouchEnabled = true;  // the back ends deliver one touch at a time whatever it says
+    bool multiTouchEnabled = true;  // one finger acts at a time whatever it says (see Fingers)
     float dragThreshold = 10;       // pixels
     // Topmost receiver under a screen point (respecting ray-blocking groups); for tests and the driver.
     GameObject* hitTest(float sx, float sy) const;
@@ -187,6 +190,8 @@ private:
         float x, y;
     };
     std::deque<QueuedPointer> pointerQueue_;
+    Fingers fingers_;
+    std::vector<Fingers::Step> fingerSteps_;
     bool backQueued_ = false, backThisFrame_ = false;
     Vec2 pointer_;
     bool pressed_ = false, dragging_ = false;

@@ -1,6 +1,7 @@
 // Pointer input: taps, drags, the topmost receiver, ray-blocking groups and blockers.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -312,4 +313,83 @@ TEST(PointerInput, OneTouchAtATime) {
     s.event(K::PointerUp, s.screen(3, 0));  // a stray release does nothing
     EXPECT_EQ(s.take(), (Log{"a:down", "a:up", "a:click"}));
     EXPECT_FALSE(s.world.pointerHeld());
+}
+
+// Fingers as a tablet delivers them, through the world's input: which one acts, and what the game sees.
+TEST(PointerInput, FingerSequences) {
+    struct Touch {
+        int id;
+        K kind;
+        const char* at;  // "a", "b" or "-" (nothing there)
+        float dx = 0;    // pixels right of it
+        float mm = 0;    // contact size
+        bool primary = false;
+    };
+    const K D = K::PointerDown, M = K::PointerMove, U = K::PointerUp, C = K::PointerCancel;
+    struct Case {
+        const char* name;
+        std::vector<Touch> touches;
+        Log expected;
+    };
+    const std::vector<Case> cases = {
+        {"a thumb resting on nothing, another finger taps",
+         {{1, D, "-"}, {2, D, "b"}, {2, U, "b"}, {1, U, "-"}},
+         {"b:down", "b:up", "b:click"}},
+        {"a thumb resting on a picture, another finger taps: the thumb lets go without a tap, now or on lifting",
+         {{1, D, "a"}, {2, D, "b"}, {2, U, "b"}, {1, U, "a"}},
+         {"a:down", "a:up", "b:down", "b:up", "b:click"}},
+        {"a thumb rests, another finger drags",
+         {{1, D, "-"}, {2, D, "a"}, {2, M, "a", 30}, {2, M, "a", 60}, {2, U, "a", 60}, {1, U, "-"}},
+         {"a:down", "a:begin", "a:drag", "a:drag", "a:up", "a:end"}},
+        {"the thumb lands after the finger: the finger that then moves takes the picture from where it landed",
+         {{2, D, "a"}, {1, D, "-"}, {2, M, "a", 60}, {2, U, "a", 60}, {1, U, "-"}},
+         {"a:down", "a:up", "a:down", "a:begin", "a:drag", "a:up", "a:end"}},
+        {"two drags: the second finger does not take or copy the first one's",
+         {{1, D, "a"}, {1, M, "a", 30}, {2, D, "b"}, {2, M, "b", 60}, {1, M, "a", 60}, {2, U, "b", 60}, {1, U, "a", 60}},
+         {"a:down", "a:begin", "a:drag", "a:drag", "a:up", "a:end"}},
+        {"a finger still moving when the drag ends takes over, pressing where it landed",
+         {{1, D, "a"}, {1, M, "a", 60}, {2, D, "b"}, {1, U, "a", 60}, {2, M, "b", 30}, {2, U, "b", 30}},
+         {"a:down", "a:begin", "a:drag", "a:up", "a:end", "b:down", "b:begin", "b:drag", "b:up", "b:end"}},
+        {"a finger that landed during a drag and lifts unmoved does nothing",
+         {{1, D, "a"}, {1, M, "a", 60}, {2, D, "b"}, {1, U, "a", 60}, {2, U, "b"}},
+         {"a:down", "a:begin", "a:drag", "a:up", "a:end"}},
+        {"a palm on a picture, a finger taps another",
+         {{1, D, "a", 0, 60}, {2, D, "b", 0, 9}, {1, M, "a", 40, 60}, {2, U, "b"}, {1, U, "a", 40}},
+         {"b:down", "b:up", "b:click"}},
+        {"a contact that spreads into a palm lets go",
+         {{1, D, "a", 0, 12}, {1, M, "a", 3, 45}, {1, M, "a", 60, 45}, {1, U, "a", 60}},
+         {"a:down", "a:up"}},
+        {"lift order: the first lifts first, the second taps",
+         {{1, D, "a"}, {2, D, "b"}, {1, U, "a"}, {2, U, "b"}},
+         {"a:down", "a:up", "b:down", "b:up", "b:click"}},
+        {"lift order: the second lifts first and taps, the first's lift is nothing",
+         {{1, D, "a"}, {2, D, "b"}, {2, U, "b"}, {1, U, "a"}},
+         {"a:down", "a:up", "b:down", "b:up", "b:click"}},
+        {"a touch the device cancels ends its drag without a tap",
+         {{1, D, "a"}, {1, M, "a", 60}, {1, C, "a", 60}, {2, D, "b"}, {2, U, "b"}},
+         {"a:down", "a:begin", "a:drag", "a:up", "a:end", "b:down", "b:up", "b:click"}},
+        {"a new first contact: one whose lift was lost is forgotten",
+         {{1, D, "a"}, {1, M, "a", 60}, {2, D, "b", 0, 0, true}, {2, U, "b"}, {1, U, "a", 60}},
+         {"a:down", "a:begin", "a:drag", "a:up", "a:end", "b:down", "b:up", "b:click"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.thing("a", -3, 0);
+        s.thing("b", 3, 0);
+        const std::map<std::string, Vec2> at = {{"a", s.screen(-3, 0)}, {"b", s.screen(3, 0)}, {"-", s.screen(0, 4)}};
+        for (const Touch& t : c.touches) {
+            PlatformEvent e{t.kind};
+            e.x = at.at(t.at).x + t.dx;
+            e.y = at.at(t.at).y;
+            e.touch = true;
+            e.finger = t.id;
+            e.contactMm = t.mm;
+            e.primary = t.primary;
+            s.world.queueInput(e);
+            s.world.runFrame(1.0f / 60);
+        }
+        EXPECT_EQ(s.take(), c.expected);
+        EXPECT_FALSE(s.world.pointerHeld());
+    }
 }

@@ -9,6 +9,7 @@ import base64
 import functools
 import http.server
 import json
+import math
 import os
 import struct
 import sys
@@ -230,6 +231,39 @@ class Browser(unittest.TestCase):
         while self.d.execute_script('return tidyrooms.sound().state') != 'running' and time.time() < end:
             time.sleep(0.05)
         self.assertEqual(self.d.execute_script('return tidyrooms.sound().state'), 'running')
+
+    def test_a_phone_turned_upright_pauses_the_room(self):
+        self.open('?room=2&seed=1&prefs=upright', wait_for='frame')
+        ActionChains(self.d).send_keys('a').perform()  # a key unlocks sound, as a touch does
+        clock = lambda: self.ok('clock')
+        frames = lambda n: self.d.execute_async_script(
+            'var done = arguments[0], n = %d; requestAnimationFrame(function f() { --n ? requestAnimationFrame(f) : done(); });' % n)
+        turn = lambda: self.d.execute_script('return getComputedStyle(document.getElementById("turn")).display')
+        sound = lambda: self.d.execute_script('return tidyrooms.sound().state')
+        t0 = clock()
+        frames(30)
+        self.assertGreater(clock()['time'], t0['time'])
+        self.assertEqual(turn(), 'none')
+        self.assertEqual(sound(), 'running')
+        phone = {'width': 390, 'height': 844, 'deviceScaleFactor': 2, 'mobile': True}
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', phone)
+        frames(5)
+        self.assertNotEqual(turn(), 'none')
+        upright = clock()
+        self.assertTrue(upright['paused'])
+        frames(60)  # a second of frames: the clock stands still, and the music with it
+        self.assertEqual(clock()['time'], upright['time'])
+        self.assertEqual(clock()['timeLeft'], upright['timeLeft'])
+        self.assertEqual(sound(), 'suspended')
+        self.d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
+        frames(5)
+        self.assertEqual(turn(), 'none')
+        self.assertFalse(clock()['paused'])
+        end = time.time() + WAIT_S
+        while clock()['timeLeft'] == upright['timeLeft'] and time.time() < end:
+            frames(10)
+        self.assertLess(clock()['timeLeft'], upright['timeLeft'])
+        self.assertEqual(sound(), 'running')
 
     def test_a_damaged_stored_value_is_kept_aside_and_the_game_still_plays(self):
         for damaged in ['{"format": "tidyrooms-settings-1", "values": {"LastLevel": ', '[1, 2]',
@@ -480,29 +514,74 @@ class Browser(unittest.TestCase):
             self.ok('room 2')
             self.ok('advance 2.2')
 
-    def test_one_finger_at_a_time(self):
+    def test_fingers_as_a_tablet_delivers_them(self):
+        # Each step: (finger, where, touch size in CSS px or None); a finger lands, moves there, or lifts (None).
+        # Where: an item of room 1 or an item's place, by name.
+        cases = [
+            ('a thumb resting on a picture, another finger taps one',
+             [(1, 'Picture3', None), (2, 'Picture1', None), (2, None, None), (1, None, None)],
+             {'straight': ['Picture1'], 'tasks': 1}),
+            ('lift order: the first finger lifts first, the second taps',
+             [(1, 'Picture1', None), (2, 'Picture2', None), (1, None, None), (2, None, None)],
+             {'straight': ['Picture2'], 'tasks': 1}),
+            ('a palm on a picture, a finger taps another',
+             [(1, 'Picture1', 160), (2, 'Picture2', None), (2, None, None), (1, None, None)],
+             {'straight': ['Picture2'], 'tasks': 1}),
+            ('a thumb resting on a picture, another finger carries the candle to its place',
+             [(1, 'Picture3', None), (2, 'Candle', None), (2, 'mid:Candle:E8', None), (2, 'E8', None),
+              (2, None, None), (1, None, None)],
+             {'straight': [], 'tasks': 1, 'placed': 'Candle'}),
+            ('two drags: the second finger does not take or copy the first one\'s',
+             [(1, 'Candle', None), (1, 'mid:Candle:E8', None), (2, 'Rocket', None), (2, 'mid:Rocket:E12', None),
+              (1, 'E8', None), (2, 'E12', None), (1, None, None), (2, None, None)],
+             {'straight': [], 'tasks': 1, 'placed': 'Candle'}),
+        ]
         self.open('?driver=1&seed=1&prefs=fingers')
         self.ok('pref-int TUTORIAL 1')
-        self.ok('room 1')
-        self.ok('advance 2.1')
-        s = self.ok('snapshot')
-        pics = [next(o for o in s['objects'] if o['path'].endswith(k))['screen'] for k in ('/A15/Picture1', '/A16/Picture2')]
-        b = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect(); return [r.left, r.top];')
-        a, c = [self.canvas_point(p) for p in pics]
-        size = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect(); return [r.width, r.height];')
-        page = lambda q: {'x': b[0] + size[0] / 2 + q[0], 'y': b[1] + size[1] / 2 + q[1]}
-        first, second = dict(page(a), id=1), dict(page(c), id=2)
-        touch = lambda kind, points: self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
-        touch('touchStart', [first])
-        touch('touchStart', [first, second])   # a second finger lands on another picture
-        touch('touchEnd', [first])             # and lifts first
-        touch('touchEnd', [])
-        self.ok('advance 0.6')
-        s = self.ok('snapshot')
-        self.assertEqual(s['state']['GameData']['CompletedTasks'], 1)
-        rot = {k: next(o for o in s['objects'] if o['path'].endswith(k))['rot'] for k in ('/A15/Picture1', '/A16/Picture2')}
-        self.assertAlmostEqual(rot['/A15/Picture1'], 0.01, places=3)
-        self.assertNotAlmostEqual(rot['/A16/Picture2'], 0.01, places=3)
+        self.d.execute_script(
+            'window.seen = []; ["pointerdown", "pointerup", "pointercancel"].forEach(function (n) {'
+            '  document.getElementById("game").addEventListener(n, function (e) {'
+            '    seen.push(n + " " + e.pointerId + " " + e.width); }); });')
+        room = 'RoomCanvas/ImageBG/Room1/'
+        b = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect();'
+                                  'return [r.left, r.top, r.width, r.height];')
+        for name, steps, expected in cases:
+            with self.subTest(name):
+                self.ok('room 1')
+                self.ok('advance 2.1')
+                objs = {o['path'][len(room):]: o for o in self.ok('snapshot')['objects']
+                        if o['active'] and o['path'].startswith(room) and o['path'].count('/') == 4}
+                def where(key):
+                    if key.startswith('mid:'):
+                        _, a, z = key.split(':')
+                        return [(p + q) / 2 for p, q in zip(objs[a]['screen'], objs[z]['screen'])]
+                    return objs[key]['screen']
+                held = {}
+                self.d.execute_script('seen.length = 0')
+                for finger, key, size in steps:
+                    if key is None:
+                        del held[finger]
+                        kind = 'touchMove' if held else 'touchEnd'  # the points left; a missing one lifts
+                    else:
+                        x, y = self.canvas_point(where(key))
+                        kind = 'touchMove' if finger in held else 'touchStart'
+                        point = {'x': b[0] + b[2] / 2 + x, 'y': b[1] + b[3] / 2 + y, 'id': finger}
+                        if size:
+                            point.update(radiusX=size / 2, radiusY=size / 2)
+                        held[finger] = point
+                    self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': list(held.values())})
+                    self.ok('advance 0.1')
+                self.ok('advance 0.6')
+                seen = self.d.execute_script('return seen')
+                s = self.ok('snapshot')
+                after = {o['path'][len(room):]: o for o in s['objects'] if o['path'].startswith(room)}
+                self.assertEqual(s['state']['GameData']['CompletedTasks'], expected['tasks'], seen)
+                for pic in ('Picture1', 'Picture2', 'Picture3'):
+                    straight = abs(after[pic]['rot'] - 0.01) < 1e-3
+                    self.assertEqual(straight, pic in expected['straight'], '%s %s' % (pic, seen))
+                if 'placed' in expected:
+                    got, place = after[expected['placed']]['screen'], objs['E8']['screen']
+                    self.assertLess(math.hypot(got[0] - place[0], got[1] - place[1]), 60, seen)
 
     # ------------------------------------------------------------------ what the browser may lack
     def test_the_game_starts_where_it_can(self):

@@ -132,8 +132,9 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
 extern "C" {
 
 // The page was hidden (another tab, the home screen) or shown again.
+// Turned upright counts as hidden: the picture asking to turn the device covers the game.
 EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
-    if (!host || (hidden != 0) == host->hidden) return;
+    if (!host || !(host->game || host->driver) || (hidden != 0) == host->hidden) return;
     host->hidden = hidden != 0;
     Game& g = host->g();
     g.world.notifyPause(host->hidden);
@@ -153,7 +154,11 @@ EMSCRIPTEN_KEEPALIVE void tr_page_close() {
 // One driver command; the answer is one line of JSON (malloc'd, the page frees it).
 EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
     json r;
-    if (!host || !host->driver) {
+    if (host && (host->game || host->driver) && line && std::strcmp(line, "clock") == 0) {
+        // Readable without the driver too: whether the game stands still, for the page's own tests.
+        const World& w = host->g().world;
+        r = {{"ok", true}, {"time", w.unscaledTime()}, {"timeLeft", GameData::TimeLeft}, {"paused", host->hidden}};
+    } else if (!host || !host->driver) {
         r = {{"ok", false}, {"error", "the driver is off: open the page with ?driver=1"}};
     } else {
         const std::string cmd = line ? line : "";

@@ -255,7 +255,7 @@ public:
                     break;
                 case SDL_FINGERDOWN:
                 case SDL_FINGERMOTION:
-                case SDL_FINGERUP: finger(e.tfinger, e.type, out); break;
+                case SDL_FINGERUP: finger(e.tfinger, out); break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
                     if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK ||
@@ -453,22 +453,10 @@ private:
         out.push_back(p);
     }
 
-    // One finger drives the pointer; others are ignored until it lifts.
-    void finger(const SDL_TouchFingerEvent& f, Uint32 type, std::vector<PlatformEvent>& out) {
-        if (type == SDL_FINGERDOWN) {
-            if (fingerDown_) return;
-            fingerDown_ = true;
-            finger_ = f.fingerId;
-        } else if (!fingerDown_ || f.fingerId != finger_) {
-            return;
-        }
+    void finger(const SDL_TouchFingerEvent& f, std::vector<PlatformEvent>& out) const {
         int w = 0, h = 0;
         size(w, h);
-        const auto kind = type == SDL_FINGERDOWN ? PlatformEvent::Kind::PointerDown
-                          : type == SDL_FINGERUP ? PlatformEvent::Kind::PointerUp
-                                                 : PlatformEvent::Kind::PointerMove;
-        pointer(out, kind, f.x * static_cast<float>(w), f.y * static_cast<float>(h));
-        if (type == SDL_FINGERUP) fingerDown_ = false;
+        out.push_back(fingerEvent(f, w, h));
     }
 
     // Losing focus and minimising both arrive for one switch away; report it once.
@@ -1007,8 +995,6 @@ private:
     bool full_ = false;
     DrawList widened_;  // this frame's list with its veils over the whole window
     SDL_Rect restore_{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720};  // the window before full screen
-    bool fingerDown_ = false;
-    SDL_FingerID finger_ = 0;
     DrawList last_;
     bool hasLast_ = false;
 
@@ -1027,6 +1013,17 @@ private:
 };
 
 }  // namespace
+
+PlatformEvent fingerEvent(const SDL_TouchFingerEvent& f, int w, int h) {
+    PlatformEvent p{f.type == SDL_FINGERDOWN ? PlatformEvent::Kind::PointerDown
+                    : f.type == SDL_FINGERUP ? PlatformEvent::Kind::PointerUp
+                                             : PlatformEvent::Kind::PointerMove};
+    p.x = f.x * static_cast<float>(w);
+    p.y = f.y * static_cast<float>(h);
+    p.touch = true;
+    p.finger = static_cast<long long>(f.fingerId);
+    return p;
+}
 
 bool sdlDisplayUsable(std::string& error) {
     auto shown = [](const char* name) {

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include <SDL_events.h>
+
 #include "platform/Backend.h"
 
 namespace tr {
+
+// An SDL finger event as the engine's touch (positions in a window of w×h pixels); the engine picks the
+// finger that acts. SDL reports no contact size, so no touch from here is taken for a palm.
+PlatformEvent fingerEvent(const SDL_TouchFingerEvent& f, int w, int h);
 
 struct SdlOptions {
     int width = 1280, height = 720;

@@ -20,17 +20,21 @@ void WebWindow::size(int& w, int& h) const {
 }
 
 void WebWindow::poll(std::vector<PlatformEvent>& out) {
-    constexpr int kMax = 64;
-    float ev[kMax * 5];
+    constexpr int kMax = 64, kFields = 9;
+    float ev[kMax * kFields];
     for (;;) {
         const int n = tr_web_poll(ev, kMax);
         for (int i = 0; i < n; ++i) {
-            const float* e = ev + i * 5;
+            const float* e = ev + i * kFields;
             PlatformEvent p{static_cast<PlatformEvent::Kind>(static_cast<int>(e[0]))};
             p.x = e[1];
             p.y = e[2];
             p.w = static_cast<int>(e[3]);
             p.h = static_cast<int>(e[4]);
+            p.touch = e[5] != 0;
+            p.finger = static_cast<long long>(e[6]);
+            p.contactMm = e[7];
+            p.primary = e[8] != 0;
             out.push_back(p);
         }
         if (n < kMax) break;

@@ -5,7 +5,7 @@
 var LibraryTidyRooms = {
   $TR: {
     page: null, canvas: null, ctx: null, fixedW: 0, fixedH: 0,
-    events: [], pointerId: null,
+    events: [],
     arts: [], texts: [], frame: 0, rasterBytes: 0, firstDrawn: false,
     audio: null, buffers: {}, voices: {}, unlocked: false,
 
@@ -48,27 +48,33 @@ var LibraryTidyRooms = {
     listen: function() {
       var c = TR.canvas;
       var opts = { passive: false };
-      // One touch at a time, as on the desktop: others are ignored until the first lifts.
+      // Every contact goes to the game, which picks the finger that acts; the mouse with its main button.
+      var down = {};
+      var touching = function() { return Object.keys(down).length > 0; };
+      var pass = function(kind, e) {
+        var p = TR.point(e), touch = e.pointerType !== 'mouse';
+        // A contact's size in CSS pixels (96 to the inch; 1 or nothing when the device does not say).
+        var size = Math.max(e.width || 0, e.height || 0);
+        TR.events.push([kind, p[0], p[1], 0, 0, touch ? 1 : 0, e.pointerId, touch && size > 1 ? size * 25.4 / 96 : 0,
+                        e.isPrimary ? 1 : 0]);
+      };
       c.addEventListener('pointerdown', function(e) {
         e.preventDefault();
         TR.unlockAudio();
         TR.armBack();
-        if (TR.pointerId !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
-        TR.pointerId = e.pointerId;
+        if (e.pointerType === 'mouse' && (e.button !== 0 || touching())) return;
+        down[e.pointerId] = true;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
-        var p = TR.point(e);
-        TR.push(0, p[0], p[1]);
+        pass(0, e);
       }, opts);
       c.addEventListener('pointermove', function(e) {
-        if (TR.pointerId !== null ? e.pointerId !== TR.pointerId : e.pointerType !== 'mouse') return;
-        var p = TR.point(e);
-        TR.push(1, p[0], p[1]);
+        // The mouse also moves unpressed (what it is over); a finger only between landing and lifting.
+        if (down[e.pointerId] || (e.pointerType === 'mouse' && !touching())) pass(1, e);
       }, opts);
       var up = function(e) {
-        if (e.pointerId !== TR.pointerId) return;
-        TR.pointerId = null;
-        var p = TR.point(e);
-        TR.push(2, p[0], p[1]);
+        if (!down[e.pointerId]) return;
+        delete down[e.pointerId];
+        pass(e.type === 'pointerup' ? 2 : 9, e);  // Up, or Cancel: no tap
       };
       c.addEventListener('pointerup', up, opts);
       c.addEventListener('pointercancel', up, opts);
@@ -96,12 +102,27 @@ var LibraryTidyRooms = {
         });
       }
       window.addEventListener('resize', TR.resize);
+      // The game stands still while the page is hidden or while the picture asking to turn the device
+      // shows (the page's style says when).
+      var turn = document.getElementById('turn'), paused = false;
+      var pause = function() {
+        var now = document.visibilityState === 'hidden' || (!!turn && getComputedStyle(turn).display !== 'none');
+        if (now === paused) return;
+        paused = now;
+        if (TR.audio) { try { now ? TR.audio.suspend() : (TR.unlocked && TR.audio.resume()); } catch (err) {} }
+        Module._tr_page_visibility(now ? 1 : 0);
+      };
       document.addEventListener('visibilitychange', function() {
-        var hidden = document.visibilityState === 'hidden';
-        if (hidden) TR.trim(0, true);
-        if (TR.audio) { try { hidden ? TR.audio.suspend() : (TR.unlocked && TR.audio.resume()); } catch (err) {} }
-        Module._tr_page_visibility(hidden ? 1 : 0);
+        if (document.visibilityState === 'hidden') TR.trim(0, true);
+        pause();
       });
+      window.addEventListener('resize', pause);
+      window.addEventListener('orientationchange', pause);
+      if (window.matchMedia) {
+        var portrait = matchMedia('(orientation: portrait)');
+        portrait.addEventListener ? portrait.addEventListener('change', pause) : portrait.addListener(pause);
+      }
+      setTimeout(pause, 0);  // opened upright: once the game is there
       window.addEventListener('pagehide', function() { Module._tr_page_close(); });
     },
 
@@ -725,7 +746,7 @@ var LibraryTidyRooms = {
     var n = Math.min(max, TR.events.length), o = ptr >> 2;
     for (var i = 0; i < n; i++) {
       var e = TR.events[i];
-      for (var k = 0; k < 5; k++) HEAPF32[o + i * 5 + k] = e[k];
+      for (var k = 0; k < 9; k++) HEAPF32[o + i * 9 + k] = e[k] || 0;
     }
     TR.events.splice(0, n);
     return n;

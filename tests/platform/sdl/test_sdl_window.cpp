@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Fingers.h"
 #include "platform/Paths.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
@@ -467,4 +468,32 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
     setAssetRoot(oldRoot);
     std::error_code ec;
     fs::remove_all(dir, ec);
+}
+
+// SDL's fingers reach the engine each with its own id, so a resting thumb does not block a tap.
+TEST(SdlFingers, EachFingerReachesTheEngineAndTheLastToLandActs) {
+    auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_TouchFingerEvent f{};
+        f.type = type;
+        f.fingerId = id;
+        f.x = x;
+        f.y = y;
+        return fingerEvent(f, 1000, 500);
+    };
+    const PlatformEvent thumb = finger(SDL_FINGERDOWN, 7, 0.05f, 0.9f);
+    EXPECT_TRUE(thumb.touch);
+    EXPECT_EQ(thumb.finger, 7);
+    EXPECT_FLOAT_EQ(thumb.x, 50);
+    EXPECT_FLOAT_EQ(thumb.y, 450);
+    EXPECT_EQ(thumb.contactMm, 0);
+    Fingers fingers;
+    std::vector<Fingers::Step> steps;
+    for (const PlatformEvent& e : {thumb, finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f), finger(SDL_FINGERUP, 9, 0.5f, 0.5f),
+                                   finger(SDL_FINGERUP, 7, 0.05f, 0.9f)})
+        fingers.feed(e, steps);
+    using K = PlatformEvent::Kind;
+    ASSERT_EQ(steps.size(), 4u);
+    const K kinds[] = {K::PointerDown, K::PointerCancel, K::PointerDown, K::PointerUp};
+    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
+    EXPECT_FLOAT_EQ(steps[3].x, 500);
 }
