@@ -264,6 +264,14 @@ class Browser(unittest.TestCase):
             frames(10)
         self.assertLess(clock()['timeLeft'], upright['timeLeft'])
         self.assertEqual(sound(), 'running')
+        # The canvas came back blank from its turn: the room is drawn whole again, not only what changed.
+        black = self.d.execute_script(
+            'var c = document.getElementById("game"), g = c.getContext("2d"), n = 0;'
+            'for (var i = 1; i < 8; i++) for (var j = 1; j < 8; j++) {'
+            '  var p = g.getImageData(c.width * i / 8, c.height * j / 8, 1, 1).data;'
+            '  if (p[0] + p[1] + p[2] === 0) n++; }'
+            'return n;')
+        self.assertEqual(black, 0)
 
     def test_a_damaged_stored_value_is_kept_aside_and_the_game_still_plays(self):
         for damaged in ['{"format": "tidyrooms-settings-1", "values": {"LastLevel": ', '[1, 2]',
@@ -514,9 +522,18 @@ class Browser(unittest.TestCase):
             self.ok('room 2')
             self.ok('advance 2.2')
 
+    @staticmethod
+    def room_items(snapshot):
+        """Room 1's items (under their anchors) and places (the anchors themselves), by name."""
+        room, out = 'RoomCanvas/ImageBG/Room1/', {}
+        for o in snapshot['objects']:
+            if o['path'].startswith(room) and o['path'].count('/') in (3, 4):
+                out.setdefault(o['path'].rsplit('/', 1)[-1], o)
+        return out
+
     def test_fingers_as_a_tablet_delivers_them(self):
         # Each step: (finger, where, touch size in CSS px or None); a finger lands, moves there, or lifts (None).
-        # Where: an item of room 1 or an item's place, by name.
+        # Where: an item of room 1 or a place by name, just past an item, or half way from an item to a place.
         cases = [
             ('a thumb resting on a picture, another finger taps one',
              [(1, 'Picture3', None), (2, 'Picture1', None), (2, None, None), (1, None, None)],
@@ -524,44 +541,46 @@ class Browser(unittest.TestCase):
             ('lift order: the first finger lifts first, the second taps',
              [(1, 'Picture1', None), (2, 'Picture2', None), (1, None, None), (2, None, None)],
              {'straight': ['Picture2'], 'tasks': 1}),
-            ('a palm on a picture, a finger taps another',
-             [(1, 'Picture1', 160), (2, 'Picture2', None), (2, None, None), (1, None, None)],
+            ('a palm comes down on a picture while a finger taps another',
+             [(2, 'Picture2', None), (1, 'Picture1', 160), (2, None, None), (1, None, None)],
              {'straight': ['Picture2'], 'tasks': 1}),
             ('a thumb resting on a picture, another finger carries the candle to its place',
-             [(1, 'Picture3', None), (2, 'Candle', None), (2, 'mid:Candle:E8', None), (2, 'E8', None),
+             [(1, 'Picture3', None), (2, 'Candle', None), (2, 'near:Candle', None), (2, 'mid:Candle:E8', None), (2, 'E8', None),
               (2, None, None), (1, None, None)],
              {'straight': [], 'tasks': 1, 'placed': 'Candle'}),
             ('two drags: the second finger does not take or copy the first one\'s',
-             [(1, 'Candle', None), (1, 'mid:Candle:E8', None), (2, 'Rocket', None), (2, 'mid:Rocket:E12', None),
+             [(1, 'Candle', None), (1, 'near:Candle', None), (2, 'Rocket', None), (2, 'near:Rocket', None),
+              (1, 'mid:Candle:E8', None), (2, 'mid:Rocket:E12', None),
               (1, 'E8', None), (2, 'E12', None), (1, None, None), (2, None, None)],
              {'straight': [], 'tasks': 1, 'placed': 'Candle'}),
         ]
         self.open('?driver=1&seed=1&prefs=fingers')
         self.ok('pref-int TUTORIAL 1')
         self.d.execute_script(
-            'window.seen = []; ["pointerdown", "pointerup", "pointercancel"].forEach(function (n) {'
+            'window.seen = []; ["pointerdown", "pointermove", "pointerup", "pointercancel"].forEach(function (n) {'
             '  document.getElementById("game").addEventListener(n, function (e) {'
             '    seen.push(n + " " + e.pointerId + " " + e.width); }); });')
-        room = 'RoomCanvas/ImageBG/Room1/'
         b = self.d.execute_script('var r = document.getElementById("game").getBoundingClientRect();'
                                   'return [r.left, r.top, r.width, r.height];')
         for name, steps, expected in cases:
             with self.subTest(name):
                 self.ok('room 1')
                 self.ok('advance 2.1')
-                objs = {o['path'][len(room):]: o for o in self.ok('snapshot')['objects']
-                        if o['active'] and o['path'].startswith(room) and o['path'].count('/') == 4}
+                objs = self.room_items(self.ok('snapshot'))
                 def where(key):
                     if key.startswith('mid:'):
                         _, a, z = key.split(':')
                         return [(p + q) / 2 for p, q in zip(objs[a]['screen'], objs[z]['screen'])]
+                    if key.startswith('near:'):  # just past the drag threshold, so the grab keeps its offset
+                        x, y = objs[key[5:]]['screen']
+                        return [x + 16, y]
                     return objs[key]['screen']
                 held = {}
                 self.d.execute_script('seen.length = 0')
                 for finger, key, size in steps:
-                    if key is None:
-                        del held[finger]
-                        kind = 'touchMove' if held else 'touchEnd'  # the points left; a missing one lifts
+                    if key is None:  # DevTools lifts the points a touchEnd names
+                        points = [held.pop(finger)]
+                        kind = 'touchEnd'
                     else:
                         x, y = self.canvas_point(where(key))
                         kind = 'touchMove' if finger in held else 'touchStart'
@@ -569,12 +588,13 @@ class Browser(unittest.TestCase):
                         if size:
                             point.update(radiusX=size / 2, radiusY=size / 2)
                         held[finger] = point
-                    self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': list(held.values())})
+                        points = list(held.values())
+                    self.d.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': kind, 'touchPoints': points})
                     self.ok('advance 0.1')
                 self.ok('advance 0.6')
                 seen = self.d.execute_script('return seen')
                 s = self.ok('snapshot')
-                after = {o['path'][len(room):]: o for o in s['objects'] if o['path'].startswith(room)}
+                after = self.room_items(s)
                 self.assertEqual(s['state']['GameData']['CompletedTasks'], expected['tasks'], seen)
                 for pic in ('Picture1', 'Picture2', 'Picture3'):
                     straight = abs(after[pic]['rot'] - 0.01) < 1e-3

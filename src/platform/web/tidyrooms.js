@@ -36,6 +36,9 @@ var LibraryTidyRooms = {
       }
       if (c.width !== w || c.height !== h) {
         c.width = w; c.height = h;
+        // A resized canvas is blank, also when it comes back to the size of the last frame (turned while
+        // paused): the next frame is drawn whole.
+        if (TR.kept) TR.kept.valid = false;
         TR.push(7, 0, 0, w, h);  // Resized
       }
     },
