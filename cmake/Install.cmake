@@ -14,9 +14,29 @@ install(TARGETS tidyrooms RUNTIME DESTINATION ${TIDYROOMS_INSTALL_BINDIR})
 install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tidyrooms
         PATTERN "*.md" EXCLUDE)
 
-install(FILES data/${TIDYROOMS_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(data/${TIDYROOMS_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/${TIDYROOMS_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/${TIDYROOMS_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The desktop entry and the AppStream data carry the translations of po/ (msgfmt reads po/LINGUAS).
+set(desktop ${CMAKE_BINARY_DIR}/${TIDYROOMS_APP_ID}.desktop)
+add_custom_command(OUTPUT ${desktop}
+  COMMAND ${MSGFMT} --desktop --template=${CMAKE_SOURCE_DIR}/data/${TIDYROOMS_APP_ID}.desktop.in
+          -d ${CMAKE_SOURCE_DIR}/po -o ${desktop}
+  DEPENDS data/${TIDYROOMS_APP_ID}.desktop.in ${TR_PO_FILES} po/LINGUAS
+  COMMENT "Translating the desktop entry")
+install(FILES ${desktop} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# msgfmt finds the AppStream rules by the file's name, which must end in .metainfo.xml.
+configure_file(data/${TIDYROOMS_APP_ID}.metainfo.xml.in ${CMAKE_BINARY_DIR}/untranslated/${TIDYROOMS_APP_ID}.metainfo.xml @ONLY)
+set(metainfo ${CMAKE_BINARY_DIR}/${TIDYROOMS_APP_ID}.metainfo.xml)
+add_custom_command(OUTPUT ${metainfo}
+  COMMAND ${MSGFMT} --xml --template=${CMAKE_BINARY_DIR}/untranslated/${TIDYROOMS_APP_ID}.metainfo.xml
+          -d ${CMAKE_SOURCE_DIR}/po -o ${metainfo}
+  DEPENDS ${CMAKE_BINARY_DIR}/untranslated/${TIDYROOMS_APP_ID}.metainfo.xml ${TR_PO_FILES} po/LINGUAS
+  COMMENT "Translating the AppStream data")
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(mo ${TR_MO_FILES})
+  get_filename_component(dir ${mo} DIRECTORY)
+  get_filename_component(dir ${dir} DIRECTORY)
+  get_filename_component(lang ${dir} NAME)
+  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${lang}/LC_MESSAGES)
+endforeach()
 
 # Icons: the scalable original and the usual PNG sizes, rasterised by the game's own SVG renderer.
 install(FILES assets/art/app/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
@@ -53,7 +73,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
 install(FILES data/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_custom_target(install_data ALL DEPENDS ${icon_pngs} ${CMAKE_BINARY_DIR}/man/tidyrooms.6.gz
-                  ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+                  ${CMAKE_BINARY_DIR}/doc/changelog.gz ${desktop} ${metainfo})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tidyrooms)

@@ -31,7 +31,7 @@ target_link_options(tidyrooms PRIVATE -fexceptions
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tr_command,_tr_page_visibility,_tr_page_close
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_RUNTIME_METHODS=FS,ENV,callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   -sFILESYSTEM=1 -sFORCE_FILESYSTEM=1)
 set_property(TARGET tidyrooms APPEND PROPERTY LINK_DEPENDS ${TR_WEB_LIB})

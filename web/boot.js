@@ -21,15 +21,66 @@
     console.warn('tidyrooms: ' + msg);
   }
   function mark(name) { if (performance.mark) performance.mark(name); }
-  function fail(msg) {
+
+  // The page's own texts in the grown-up's language, from the game's catalogues (po/, packed as .mo files);
+  // English until they are read, or when none fits.
+  var texts = {}, shown = null;
+  function T(english) { return texts[english] || english; }
+  function readMo(b) {
+    try {
+      var v = new DataView(b.buffer, b.byteOffset, b.byteLength), magic = 0x950412de, le = v.getUint32(0, true) === magic;
+      if (!le && v.getUint32(0, false) !== magic) return {};
+      var n = v.getUint32(8, le), ids = v.getUint32(12, le), strs = v.getUint32(16, le), out = {}, dec = new TextDecoder();
+      var at = function (table, i) {
+        var len = v.getUint32(table + i * 8, le), from = v.getUint32(table + i * 8 + 4, le);
+        if (from + len > b.byteLength) throw new Error('cut short');
+        return dec.decode(b.subarray(from, from + len)).split('\0')[0];
+      };
+      for (var i = 0; i < n; i++) { var id = at(ids, i), str = at(strs, i); if (id && str) out[id] = str; }
+      return out;
+    } catch (e) {
+      say('a text catalogue is damaged: the page stays in English');
+      return {};
+    }
+  }
+  // The browser's languages, most wanted first, against the catalogues there are: "de-AT" takes "de", "pt"
+  // takes "pt_BR"; English when it comes first or nothing fits.
+  function pickLanguage(wanted, have) {
+    for (var i = 0; i < wanted.length; i++) {
+      var w = String(wanted[i]).replace(/-/g, '_'), base = w.split('_')[0].toLowerCase();
+      if (base === 'en') return 'en';
+      if (have.indexOf(w) >= 0) return w;
+      for (var j = 0; j < have.length; j++) if (have[j].split('_')[0] === base) return have[j];
+    }
+    return 'en';
+  }
+  function showTexts() {
+    document.title = T('Tidy Rooms: a tidying game for young children');
+    if (shown) shown.node.textContent = T(shown.english);
+  }
+  // What a grown-up sees when the game cannot run; the details go to the console.
+  function tellParent(english) {
+    if (!shown) {
+      var node = document.createElement('p');
+      node.id = 'problem';
+      node.setAttribute('role', 'alert');
+      document.body.appendChild(node);
+      shown = { node: node };
+    }
+    shown.english = english;
+    showTexts();
+  }
+  function fail(msg, english) {
     say(msg);
     api.failed = true;
     var b = document.querySelector('#loading .bar');
     if (b) b.style.visibility = 'hidden';  // nothing more is coming
+    tellParent(english || T('The game could not start. Please reload the page.'));
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('this browser cannot run WebAssembly, so the game cannot start here');
+    fail('this browser cannot run WebAssembly, so the game cannot start here',
+         T('This browser cannot run the game. Please update it or try another browser.'));
     return;
   }
 
@@ -242,12 +293,20 @@
   Promise.all([loading, font('Andika-Regular.woff2', 'normal'), font('Andika-Bold.woff2', 'bold'), script('tidyrooms.js')])
     .then(function (done) {
       mark('tr-bundle-loaded');
+      var have = Object.keys(files).map(function (f) {
+        var m = f.match(/^locale\/([^/]+)\/LC_MESSAGES\/tidyrooms\.mo$/);
+        return m ? m[1] : null;
+      }).filter(Boolean);
+      api.language = pickLanguage(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language || 'en'], have);
+      if (api.language !== 'en') texts = readMo(files['locale/' + api.language + '/LC_MESSAGES/tidyrooms.mo']);
+      document.documentElement.lang = api.language.replace('_', '-');
+      showTexts();
       if (!done[3] || typeof createTidyRooms !== 'function') return fail('the game cannot start without tidyrooms.js');
       return createTidyRooms({
         trPage: page,
         print: function (t) { console.log(t); },
         printErr: function (t) { console.warn(t); },
-        onAbort: function (why) { fail('the game stopped: ' + why); },
+        onAbort: function (why) { fail('the game stopped: ' + why, T('The game stopped. Please reload the page.')); },
         instantiateWasm: function (imports, ready) {
           fetch(url('tidyrooms.wasm')).then(function (r) {
             if (!r.ok) throw new Error('missing');
@@ -272,6 +331,7 @@
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
         if (query.get('verbose') === '1') args.push('--verbose');
         if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
+        M.ENV.LANGUAGE = api.language;  // the game's texts for grown-ups follow the page's choice
         M.callMain(args);
         mark('tr-started');
         api.command = function (line) {

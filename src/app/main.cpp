@@ -17,6 +17,7 @@
 #include "app/HostLoop.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Translations.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 #include "room/play/RoomScene.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
         Log::setFile(cli.log);
     else if (!cli.driver)
         if (const std::string f = Log::defaultFile(); !f.empty()) Log::setFile(f);
+    i18n::useEnvironmentLanguage();
     if (!Resources().hasScene(cli.game.firstScene)) {
         std::cerr << "tidyrooms: no scene named " << cli.game.firstScene << " under the game's data folder\n";
         return 2;

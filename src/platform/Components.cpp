@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Translations.h"
 #include "platform/World.h"
 
 namespace tr {
@@ -99,6 +100,8 @@ void Image::configure(const nlohmann::json& f, SceneLoader&) {
 
 void Text::configure(const nlohmann::json& f, SceneLoader&) {
     text = val<std::string>(f, "text", "");
+    // A grown-up's text is written in English in the scene and shown in the chosen language.
+    if (val(f, "translate", false)) text = i18n::text(text);
     fontSize = val(f, "size", 48.0f);
     color = jsonColor(f.value("color", nlohmann::json()), {});
     const std::string a = val<std::string>(f, "align", "center");

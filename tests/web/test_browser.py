@@ -646,6 +646,33 @@ class Browser(unittest.TestCase):
                 if name == 'audio refused':
                     self.assertEqual(len([p for p in problems if 'refused to start sound' in p]), 1, problems)
 
+    def test_the_grown_ups_texts_follow_the_browsers_languages(self):
+        cases = [(['de-DE', 'de', 'en'], 'de', 'Eltern: lange drücken', 'Tidy Rooms: ein Aufräumspiel für kleine Kinder'),
+                 (['pt', 'en'], 'pt_BR', 'Adultos: toque e segure', 'Tidy Rooms: um jogo de arrumar para crianças pequenas'),
+                 (['nl-NL', 'fr-CA'], 'fr', 'Parents : appui long', 'Tidy Rooms : un jeu de rangement pour les petits'),
+                 (['ja-JP'], 'en', 'Grown-ups: hold', 'Tidy Rooms: a tidying game for young children')]
+        for languages, chosen, label, title in cases:
+            with self.subTest(chosen):
+                self.tearDown()
+                self.setUp()
+                self.before_load('Object.defineProperty(Navigator.prototype, "languages", {get() { return %s; }});'
+                                 % json.dumps(languages))
+                self.open('?driver=1&seed=1&prefs=lang')
+                self.assertEqual(self.d.execute_script('return tidyrooms.language'), chosen)
+                self.assertEqual(self.d.title, title)
+                self.assertEqual(self.d.execute_script('return document.documentElement.lang'), chosen.replace('_', '-'))
+                self.ok('load Home')
+                self.ok('advance 0.5')
+                found = self.ok('find Canvas/ParentsLabel/Text')
+                self.assertIn(label, json.dumps(found, ensure_ascii=False))
+        # A game that cannot start tells the grown-up so, in their language.
+        self.tearDown()
+        self.setUp()
+        self.before_load('Object.defineProperty(Navigator.prototype, "languages", {get() { return ["de-DE"]; }});')
+        Site.missing = {'tidyrooms.wasm'}
+        self.open('?driver=1&seed=1&prefs=lang')
+        self.assertEqual(self.d.find_element('id', 'problem').text, 'Das Spiel konnte nicht starten. Bitte laden Sie die Seite neu.')
+
     def test_a_missing_bundle_file_names_itself(self):
         cases = [({'fonts/Andika-Bold.woff2'}, set(), 'missing bundle file fonts/Andika-Bold.woff2', True),
                  ({'tidyrooms.wasm'}, set(), 'missing bundle file tidyrooms.wasm', False),

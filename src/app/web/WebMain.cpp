@@ -18,6 +18,7 @@
 #include "app/Monkey.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/Translations.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebSettings.h"
@@ -218,7 +219,8 @@ int main(int argc, char** argv) {
         }
     }
     setAssetRoot("/assets");
-    host = new Host;  // lives as long as the page
+    i18n::useEnvironmentLanguage();  // LANGUAGE comes from the browser's languages (boot.js)
+    host = new Host;                 // lives as long as the page
     // Progress that only grows, for merging with another tab's saves.
     host->settings = std::make_unique<WebSettings>(key, MergeRules{{keys::LastLevel}, {keys::FinishedRooms}});
     host->settings->restore();

@@ -824,4 +824,33 @@ const Texture* TextureCache::placeholderRaster() {
     return adopt(s, placeholder_, false) ? &placeholder_ : nullptr;
 }
 
+bool measureText(const std::string& utf8, bool bold, float fontPx, float& w, float& h) {
+    w = h = 0;
+    if (utf8.empty()) return true;
+    // Its own font each time, inside its own start and stop of the font renderer: a window's stopping it
+    // never leaves this one with a dead font.
+    if (TTF_Init() != 0) return false;
+    const std::string path = findFont(bold ? "Andika-Bold.ttf" : "Andika-Regular.ttf", {"/usr/share/fonts/truetype/andika"});
+    const int px = TextureCache::textBucket(fontPx);
+    TTF_Font* f = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), px);
+    bool ok = f != nullptr;
+    int lines = 0, widest = 0;
+    for (std::size_t at = 0; ok && at <= utf8.size();) {
+        const std::size_t end = std::min(utf8.find('\n', at), utf8.size());
+        int lw = 0, lh = 0;
+        if (end > at && TTF_SizeUTF8(f, utf8.substr(at, end - at).c_str(), &lw, &lh) != 0) ok = false;
+        widest = std::max(widest, lw);
+        ++lines;
+        at = end + 1;
+    }
+    if (ok) {
+        const float k = fontPx / static_cast<float>(px);
+        w = static_cast<float>(widest) * k;
+        h = static_cast<float>(TTF_FontLineSkip(f) * (lines - 1) + TTF_FontHeight(f)) * k;
+    }
+    if (f) TTF_CloseFont(f);
+    TTF_Quit();
+    return ok;
+}
+
 }  // namespace tr

@@ -184,4 +184,8 @@ private:
     double slowSeconds_ = 4.0;  // rasterising work per picture, in seconds
 };
 
+// The size in window pixels of a text drawn at `fontPx` as the cache rasterises it: its widest line, and the
+// height of its lines. False when the font cannot be opened.
+bool measureText(const std::string& utf8, bool bold, float fontPx, float& w, float& h);
+
 }  // namespace tr
