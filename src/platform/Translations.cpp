@@ -21,8 +21,7 @@ constexpr const char* kDomain = "tidyrooms.mo";
 
 std::uint32_t word(std::string_view b, std::size_t at, bool swap) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + i])); };
-    return swap ? byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3)
-                : byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
+    return swap ? byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3) : byte(3) << 24 | byte(2) << 16 | byte(1) << 8 | byte(0);
 }
 
 // "de_AT.UTF-8@euro" -> "de_AT", "pt-BR" -> "pt_BR", "C.UTF-8" -> "en".

@@ -153,11 +153,12 @@ TEST(ParentsLanguage, CataloguesAreReadInBothByteOrdersAndRefusedWhenDamaged) {
     badMagic[0] = 'x';
     pastEnd[28 + 8 + 7] = '\x7f';  // the second text's offset points far past the end
     badRevision[6] = 2;
-    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{{"empty", ""},
-                                                                                     {"cut short", good.substr(0, good.size() / 2)},
-                                                                                     {"not a catalogue", badMagic},
-                                                                                     {"an offset past its end", pastEnd},
-                                                                                     {"an unknown revision", badRevision}}) {
+    for (const auto& [name, bytes] :
+         std::vector<std::pair<std::string, std::string>>{{"empty", ""},
+                                                          {"cut short", good.substr(0, good.size() / 2)},
+                                                          {"not a catalogue", badMagic},
+                                                          {"an offset past its end", pastEnd},
+                                                          {"an unknown revision", badRevision}}) {
         Catalogue c;
         std::string error;
         EXPECT_FALSE(c.load(bytes, error)) << name;
@@ -232,8 +233,8 @@ TEST(ParentsLanguage, EveryTextFitsItsBoxInEveryLanguage) {
                 EXPECT_FALSE(texts.empty()) << screen;
                 for (const Drawn& d : texts) {
                     seen[lang].insert(d.text);
-                    EXPECT_LE(d.textW, d.w + 0.5f) << lang << ", " << screen << ": \"" << d.text << "\" is " << d.textW
-                                                   << " px wide in a box of " << d.w;
+                    EXPECT_LE(d.textW, d.w + 0.5f)
+                        << lang << ", " << screen << ": \"" << d.text << "\" is " << d.textW << " px wide in a box of " << d.w;
                     EXPECT_LE(d.lines * d.fontPx, d.h + 0.5f) << lang << ", " << screen << ": \"" << d.text << "\" has "
                                                               << d.lines << " lines of " << d.fontPx << " px in a box of " << d.h;
                 }
