@@ -304,6 +304,8 @@
       if (!done[3] || typeof createTidyRooms !== 'function') return fail('the game cannot start without tidyrooms.js');
       return createTidyRooms({
         trPage: page,
+        // The game's texts for grown-ups follow the page's choice; set before its start reads the environment.
+        preRun: [function (M) { M.ENV.LANGUAGE = api.language; }],
         print: function (t) { console.log(t); },
         printErr: function (t) { console.warn(t); },
         onAbort: function (why) { fail('the game stopped: ' + why, T('The game stopped. Please reload the page.')); },
@@ -331,7 +333,6 @@
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
         if (query.get('verbose') === '1') args.push('--verbose');
         if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
-        M.ENV.LANGUAGE = api.language;  // the game's texts for grown-ups follow the page's choice
         M.callMain(args);
         mark('tr-started');
         api.command = function (line) {
