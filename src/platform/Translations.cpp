@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "platform/Log.h"
@@ -163,10 +161,9 @@ bool useLanguage(const std::string& language) {
     s.language = "en";
     if (language == "en" || language.empty()) return true;
     const fs::path file = localeRoot() / language / "LC_MESSAGES" / kDomain;
-    std::ifstream in(file, std::ios::binary);
-    std::string error = "cannot be read";
-    if (in) {
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A catalogue is small; a pipe or a device in its place is refused, never waited on.
+    std::string bytes, error;
+    if (readPlainFile(file.string(), std::size_t{4} << 20, bytes, error)) {
         Catalogue c;
         if (c.load(bytes, error)) {
             s.catalogue = std::move(c);
@@ -174,6 +171,7 @@ bool useLanguage(const std::string& language) {
             Log::write("texts for grown-ups in " + language + " (" + std::to_string(s.catalogue.size()) + " texts)");
             return true;
         }
+        error = "is damaged (" + error + ")";
     }
     if (s.warned.insert(file.string()).second)
         Log::warn("tidyrooms: the catalogue " + file.string() + " " + error + ": texts for grown-ups stay in English");

@@ -3,6 +3,7 @@
 // parents' button that says how it is used.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdint>
@@ -190,6 +191,25 @@ TEST(ParentsLanguage, EveryShippedLanguageIsInstalledAndReachesTheScenes) {
     EXPECT_FALSE(i18n::useLanguage("xx"));
     EXPECT_EQ(i18n::language(), "en");
     EXPECT_EQ(i18n::text("Music"), "Music");
+}
+
+TEST(ParentsLanguage, ADamagedOrOddCatalogueLeavesTheTextsInEnglish) {
+    BackToEnglish restore;
+    const fs::path dir = fs::temp_directory_path() / ("tidyrooms-locale-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    for (const char* l : {"de", "fr", "it"}) fs::create_directories(dir / l / "LC_MESSAGES");
+    std::ofstream(dir / "de/LC_MESSAGES/tidyrooms.mo") << "not a catalogue at all, just words";
+    ASSERT_EQ(::mkfifo((dir / "fr/LC_MESSAGES/tidyrooms.mo").c_str(), 0600), 0);  // never waited on
+    fs::create_directories(dir / "it/LC_MESSAGES/tidyrooms.mo");
+    ::setenv("TIDYROOMS_LOCALE", dir.c_str(), 1);
+    for (const char* l : {"de", "fr", "it", "es"}) {
+        EXPECT_FALSE(i18n::useLanguage(l)) << l;
+        EXPECT_EQ(i18n::language(), "en") << l;
+        EXPECT_EQ(i18n::text("Music"), "Music") << l;
+    }
+    ::unsetenv("TIDYROOMS_LOCALE");
+    fs::remove_all(dir);
+    EXPECT_TRUE(i18n::useLanguage("de")) << "the build's catalogues again";
 }
 
 TEST(ParentsLanguage, TheProgramTakesItsLanguageFromTheEnvironment) {
