@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/World.h"
+#include "services/SoundManager.h"
 #include "state/PrefKeys.h"
 
 namespace tr {
@@ -130,8 +131,11 @@ void DailyRewards::Collect() {
 
 void DailyRewards::TakeReward() {
     if (rewardCompleted) return;
-    if (LevelReward != 6 && LevelReward >= 0 && LevelReward < 7)
+    if (LevelReward != 6 && LevelReward >= 0 && LevelReward < 7) {
+        // The coins come with the game's praise chime, as loud as any reward.
+        if (auto* s = SoundManager::Instance(world())) s->Play_TaskCompleted();
         StartRoutine("moneyCounter", moneyCounter(DailyRewardAmount[static_cast<std::size_t>(LevelReward)]));
+    }
     rewardCompleted = true;
 }
 

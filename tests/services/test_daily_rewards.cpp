@@ -132,3 +132,18 @@ TEST(DailyRewards, UnreadableLastSeenTimeRestartsTheStreak) {
     EXPECT_EQ(DailyRewards::LevelReward, 1);
     EXPECT_EQ(panelState(g), "DailyRewardArrival");
 }
+
+// Coins are praise: the reward chime sounds once when they are collected, not for a second tap.
+TEST(DailyRewards, CollectingTheCoinsSoundsTheRewardChimeOnce) {
+    TestGame g;
+    Device& dev = g.driver->game().device;
+    visit(g, at(2026, 12, 24), dev.formatLocal(at(2026, 12, 23, 18)), 0);
+    g.advance(0.6);
+    g.sounds();
+    g.cmd("tap BtnCollect");
+    g.advance(1.5);
+    EXPECT_EQ(TestGame::count(g.sounds(), "taskCompleted"), 1);
+    g.cmd("tap BtnCollect");
+    g.advance(1);
+    EXPECT_EQ(TestGame::count(g.sounds(), "taskCompleted"), 0);
+}

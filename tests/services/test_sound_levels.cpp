@@ -74,7 +74,7 @@ TEST(SoundLevels, PraiseIsAtLeastAsLoudAsAnyNoAndTheFailedPhraseIsSoft) {
         ASSERT_TRUE(std::isfinite(file[field])) << src->clip << " is silent";
         heard[field] = file[field] + 20.0 * std::log10(src->volume);
     }
-    const char* rewards[] = {"taskCompleted", "levelCleared"};
+    const char* rewards[] = {"taskCompleted", "levelCleared"};  // the first also sounds for collected coins
     const char* noes[] = {"error", "levelFailed"};
     for (const auto* levels : {&file, &heard})
         for (const char* r : rewards) {
