@@ -11,8 +11,31 @@ set(TIDYROOMS_RELEASE_DATE "2026-12-24")
 # Debian keeps games in /usr/games; the package sets this to "games", a plain install keeps bin/.
 set(TIDYROOMS_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR} CACHE STRING "Where the program is installed, under the prefix")
 install(TARGETS tidyrooms RUNTIME DESTINATION ${TIDYROOMS_INSTALL_BINDIR})
-install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tidyrooms
-        PATTERN "*.md" EXCLUDE)
+# The sounds travel as Ogg Opus (an eighth of the WAV's size), encoded here from the WAVs in assets/sounds,
+# which stay the source; the game plays the .ogg beside where the .wav would be. A fixed stream serial keeps
+# two builds' files the same. Without opusenc the WAVs are installed instead and still play.
+find_program(TR_OPUSENC opusenc)
+file(GLOB TR_SOUND_WAVS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/sounds/*.wav)
+if(TR_OPUSENC)
+  set(TR_SOUND_OGGS)
+  foreach(wav ${TR_SOUND_WAVS})
+    get_filename_component(name ${wav} NAME_WE)
+    set(ogg ${CMAKE_BINARY_DIR}/sounds-ogg/${name}.ogg)
+    add_custom_command(OUTPUT ${ogg}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/sounds-ogg
+      COMMAND ${TR_OPUSENC} --quiet --bitrate 48 --serial 1 ${wav} ${ogg}
+      DEPENDS ${wav} VERBATIM)
+    list(APPEND TR_SOUND_OGGS ${ogg})
+  endforeach()
+  add_custom_target(sounds_ogg ALL DEPENDS ${TR_SOUND_OGGS})
+  install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tidyrooms
+          PATTERN "*.md" EXCLUDE PATTERN "*.wav" EXCLUDE)
+  install(FILES ${TR_SOUND_OGGS} DESTINATION ${CMAKE_INSTALL_DATADIR}/tidyrooms/sounds)
+else()
+  message(STATUS "opusenc not found (Debian: opus-tools): the installed game carries its sounds as WAV")
+  install(DIRECTORY assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tidyrooms
+          PATTERN "*.md" EXCLUDE)
+endif()
 
 # The desktop entry and the AppStream data carry the translations of po/ (msgfmt reads po/LINGUAS).
 set(desktop ${CMAKE_BINARY_DIR}/${TIDYROOMS_APP_ID}.desktop)

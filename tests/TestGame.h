@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,5 +133,28 @@ inline GameObject* itemOf(TestGame& g, int room, const std::string& key) {
                 if (ch->name() == itemNameOfKey(key) && ch->GetComponent<Item>()) return ch.get();
     return nullptr;
 }
+
+// The ways a grown-ups' gate can be answered, and whether each lets the way out through.
+struct GateAnswer {
+    const char* name;
+    std::function<void(TestGame&)> give;
+    bool passes;
+};
+inline const GateAnswer kGateAnswers[] = {
+    {"right answer", [](TestGame& g) { g.answerGate(true); }, true},
+    {"wrong answer", [](TestGame& g) { g.answerGate(false); }, false},
+    {"back key",
+     [](TestGame& g) {
+         g.advance(0.4);
+         g.cmd("back");
+     },
+     false},
+    {"close button",
+     [](TestGame& g) {
+         g.advance(0.4);
+         g.cmd("tap PopUpParentalGate/AnimationHolder/Body/BtnClose");
+     },
+     false},
+};
 
 }  // namespace tr::test

@@ -15,6 +15,8 @@
 #include "ui/Rate.h"
 
 using namespace tr;
+using tr::test::GateAnswer;
+using tr::test::kGateAnswers;
 using tr::test::TestGame;
 
 namespace {
@@ -85,34 +87,11 @@ const WayOut kWaysOut[] = {
      {"ExitGame"}},
 };
 
-// The ways a gate can be answered, and whether each lets the way out through.
-struct Answer {
-    const char* name;
-    std::function<void(TestGame&)> give;
-    bool passes;
-};
-const Answer kAnswers[] = {
-    {"right answer", [](TestGame& g) { g.answerGate(true); }, true},
-    {"wrong answer", [](TestGame& g) { g.answerGate(false); }, false},
-    {"back key",
-     [](TestGame& g) {
-         g.advance(0.4);
-         g.cmd("back");
-     },
-     false},
-    {"close button",
-     [](TestGame& g) {
-         g.advance(0.4);
-         g.cmd("tap PopUpParentalGate/AnimationHolder/Body/BtnClose");
-     },
-     false},
-};
-
 }  // namespace
 
 TEST(ParentalGate, EveryWayOutWaitsForTheGateAndOnlyARightAnswerTakesIt) {
     for (const WayOut& w : kWaysOut)
-        for (const Answer& a : kAnswers) {
+        for (const GateAnswer& a : kGateAnswers) {
             SCOPED_TRACE(std::string(w.name) + ", " + a.name);
             TestGame g;
             w.setUp(g);
@@ -139,7 +118,7 @@ TEST(ParentalGate, EveryWayOutWaitsForTheGateAndOnlyARightAnswerTakesIt) {
 }
 
 TEST(ParentalGate, TheRatingIsRecordedAndThePromptClosesWhateverTheGateSays) {
-    for (const Answer& a : kAnswers) {
+    for (const GateAnswer& a : kGateAnswers) {
         SCOPED_TRACE(a.name);
         TestGame g;
         g.prefs().SetInt("appStartedNumber", 6);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,15 +25,28 @@ public:
     bool playing(int) const override { return false; }
 };
 
+// An installed game carries its sounds as Ogg Opus beside where the WAV would be (the WAV is only the
+// source the build encodes); a checkout plays the WAV itself.
+std::string soundFile(const std::string& clip, bool opus) {
+    constexpr std::string_view wav = ".wav";
+    if (opus && clip.size() > wav.size() && clip.compare(clip.size() - wav.size(), wav.size(), wav) == 0) {
+        const std::string ogg = assetPath(clip.substr(0, clip.size() - wav.size()) + ".ogg");
+        if (plainFileProblem(ogg).empty()) return ogg;
+    }
+    return assetPath(clip);
+}
+
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
 
 class MixerAudio final : public AudioDevice {
 public:
+    explicit MixerAudio(bool opus) : opus_(opus) {}
     ~MixerAudio() override {
         Mix_HaltChannel(-1);
         for (auto& [path, chunk] : chunks_)
             if (chunk) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -97,10 +111,10 @@ private:
         auto it = chunks_.find(clip);
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* c = nullptr;
-        if (const std::string why = plainFileProblem(assetPath(clip));
-            !why.empty() && why.find("No such file") == std::string::npos)
+        const std::string path = soundFile(clip, opus_);
+        if (const std::string why = plainFileProblem(path); !why.empty() && why.find("No such file") == std::string::npos)
             Log::warn("tidyrooms: broken sound " + clip + " (it " + why + ")");
-        else if (SDL_RWops* rw = SDL_RWFromFile(assetPath(clip).c_str(), "rb"); !rw)
+        else if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb"); !rw)
             Log::warn("tidyrooms: missing sound " + clip);
         else if (!(c = Mix_LoadWAV_RW(rw, 1)))
             Log::warn("tidyrooms: broken sound " + clip + " (" + Mix_GetError() + ")");
@@ -110,6 +124,7 @@ private:
 
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
     std::unordered_map<int, int> voices_;  // engine voice -> mixer channel
+    bool opus_;
 };
 
 }  // namespace
@@ -125,8 +140,13 @@ std::unique_ptr<AudioDevice> createSdlAudio(std::string& note) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<SilentAudio>();
     }
+    // Opus is decoded by a library the mixer loads on demand; without it the WAVs play where there are
+    // any, and the reason is said once here rather than once per sound.
+    const bool opus = (Mix_Init(MIX_INIT_OPUS) & MIX_INIT_OPUS) != 0;
+    if (!opus)
+        Log::warn(std::string("tidyrooms: this SDL_mixer cannot decode Opus, so only WAV sounds play (") + Mix_GetError() + ")");
     Mix_AllocateChannels(kChannels);
-    return std::make_unique<MixerAudio>();
+    return std::make_unique<MixerAudio>(opus);
 }
 
 }  // namespace tr

@@ -378,6 +378,37 @@ void writeTone(const fs::path& p) {
     for (std::uint32_t i = 0; i < n; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(i * 0.06))));
 }
 
+#ifdef TIDYROOMS_SOUNDS_OGG
+// An install carries only the Ogg the build encoded; the clip is still named by its WAV.
+TEST(SdlAudio, PlaysTheOggBesideWhereTheWavWouldBe) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string oldRoot = assetRoot();
+    const fs::path dir = fs::temp_directory_path() / ("tidyrooms_sdl_ogg_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds");
+    fs::copy_file(fs::path(TIDYROOMS_SOUNDS_OGG) / "popup.ogg", dir / "sounds" / "popup.ogg");
+    std::ofstream(dir / "sounds" / "broken.wav") << "not a sound";  // with its Ogg beside, never read
+    fs::copy_file(fs::path(TIDYROOMS_SOUNDS_OGG) / "popup.ogg", dir / "sounds" / "broken.ogg");
+    setAssetRoot(dir.string());
+    {
+        std::string note;
+        auto audio = createSdlAudio(note);
+        ASSERT_TRUE(audio);
+        ASSERT_TRUE(note.empty()) << note;
+        audio->start(1, "sounds/popup.wav", false, 1);
+        audio->start(2, "sounds/broken.wav", false, 1);
+        audio->start(3, "sounds/popup.ogg", false, 1);  // named by its Ogg works too
+        EXPECT_TRUE(audio->playing(1));
+        EXPECT_TRUE(audio->playing(2));
+        EXPECT_TRUE(audio->playing(3));
+    }
+    EXPECT_DOUBLE_EQ(clipSeconds("sounds/popup.wav"), clipSeconds("sounds/popup.ogg"));
+    EXPECT_GT(clipSeconds("sounds/popup.wav"), 0.1);
+    setAssetRoot(oldRoot);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+#endif
+
 TEST(SdlAudio, VoicesPlayAndStopIndependently) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string oldRoot = assetRoot();

@@ -2,8 +2,6 @@
 // or, with ads switched off by the parents, a ring that gives one hint back after a minute of play.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "TestGame.h"
 #include "platform/AdSimulation.h"
 #include "platform/Components.h"
@@ -14,6 +12,8 @@
 #include "ui/ParentalGate.h"
 
 using namespace tr;
+using tr::test::GateAnswer;
+using tr::test::kGateAnswers;
 using tr::test::secondsUntil;
 using tr::test::TestGame;
 
@@ -47,28 +47,6 @@ void useFreeHints(TestGame& g) {
     ASSERT_FALSE(room(g).bHintActivated);
 }
 
-struct Answer {
-    const char* name;
-    std::function<void(TestGame&)> give;
-    bool passes;
-};
-const Answer kAnswers[] = {
-    {"right answer", [](TestGame& g) { g.answerGate(true); }, true},
-    {"wrong answer", [](TestGame& g) { g.answerGate(false); }, false},
-    {"back key",
-     [](TestGame& g) {
-         g.advance(0.4);
-         g.cmd("back");
-     },
-     false},
-    {"close button",
-     [](TestGame& g) {
-         g.advance(0.4);
-         g.cmd("tap PopUpParentalGate/AnimationHolder/Body/BtnClose");
-     },
-     false},
-};
-
 }  // namespace
 
 TEST(HintOffer, TheVideoBadgeShowsOnceTheFreeHintsAreUsed) {
@@ -89,7 +67,7 @@ TEST(HintOffer, TheVideoBadgeShowsOnceTheFreeHintsAreUsed) {
 }
 
 TEST(HintOffer, OnlyAGrownUpsRightAnswerStartsTheVideo) {
-    for (const Answer& a : kAnswers) {
+    for (const GateAnswer& a : kGateAnswers) {
         SCOPED_TRACE(a.name);
         TestGame g;
         useFreeHints(g);
