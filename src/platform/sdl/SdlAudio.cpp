@@ -30,7 +30,7 @@ public:
 std::string soundFile(const std::string& clip, bool opus) {
     constexpr std::string_view wav = ".wav";
     if (opus && clip.size() > wav.size() && clip.compare(clip.size() - wav.size(), wav.size(), wav) == 0) {
-        const std::string ogg = assetPath(clip.substr(0, clip.size() - wav.size()) + ".ogg");
+        std::string ogg = assetPath(clip.substr(0, clip.size() - wav.size()) + ".ogg");
         if (plainFileProblem(ogg).empty()) return ogg;
     }
     return assetPath(clip);
