@@ -12,18 +12,24 @@ endif()
 set(TR_NLOHMANN_ONLY ${CMAKE_BINARY_DIR}/nlohmann-only)
 file(COPY ${TR_NLOHMANN_ROOT}/nlohmann DESTINATION ${TR_NLOHMANN_ONLY})
 
-file(GLOB_RECURSE TR_WEB_SRC CONFIGURE_DEPENDS
-  src/platform/*.cpp src/state/*.cpp src/room/*.cpp src/scenes/*.cpp src/ui/*.cpp src/services/*.cpp src/app/*.cpp)
-list(FILTER TR_WEB_SRC EXCLUDE REGEX "/src/platform/sdl/")
-list(FILTER TR_WEB_SRC EXCLUDE REGEX "/src/app/main\\.cpp$")
+# The same folder libraries and include roots as the desktop (cmake/Layers.cmake), so an include of a folder
+# above fails here too. The browser back end tr_web takes the SDL one's place: beside the game, above the
+# engine core, linked by app only; its root also holds platform/sdl's headers, whose functions it answers
+# (NoSdl.cpp) for the driver.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+tr_layer(tr_platform platform)
+target_include_directories(tr_platform PUBLIC ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
+target_include_directories(tr_platform SYSTEM PUBLIC ${TR_NLOHMANN_ONLY})
+tr_layer(tr_web platform/web tr_platform)
+tr_link_headers(${CMAKE_BINARY_DIR}/layers/tr_web platform/sdl)
+tr_game_layers()
+tr_layer(tr_app app EXCLUDE "main\\.cpp$" tr_game tr_web)
+target_compile_definitions(tr_app PRIVATE TIDYROOMS_VERSION="${PROJECT_VERSION}")
 
-add_executable(tidyrooms ${TR_WEB_SRC})
+add_executable(tidyrooms src/app/web/WebMain.cpp)
 set_target_properties(tidyrooms PROPERTIES OUTPUT_NAME tidyrooms SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TR_WEB_OUT})
-target_include_directories(tidyrooms PRIVATE src src/platform/web/compat)
-target_include_directories(tidyrooms SYSTEM PRIVATE ${TR_NLOHMANN_ONLY})
+target_link_libraries(tidyrooms PRIVATE tr_app tr_warnings)
 target_compile_definitions(tidyrooms PRIVATE TIDYROOMS_VERSION="${PROJECT_VERSION}")
-target_compile_options(tidyrooms PRIVATE -fexceptions -Wall -Wextra -Wno-missing-field-initializers
-  -Wno-deprecated-experimental-coroutine $<$<BOOL:${TIDYROOMS_WERROR}>:-Werror>)
 set(TR_WEB_LIB ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js)
 target_link_options(tidyrooms PRIVATE -fexceptions
   --js-library ${TR_WEB_LIB}

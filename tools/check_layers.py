@@ -14,10 +14,12 @@ import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
-# Bottom to top; docs/architecture.md draws the same line. The SDL back end sits beside the game, above the
-# engine core only.
+# Bottom to top; docs/architecture.md draws the same line. A back end (SDL on the desktop, the page in the
+# browser build) sits beside the game, above the engine core only; the browser's also answers the SDL
+# back end's functions (NoSdl.cpp), so it sees those headers. The build's compile commands tell which one
+# it has.
 LAYERS = ["platform", "state", "services", "ui", "room/content", "room/play", "scenes", "app"]
-BACKEND = "platform/sdl"
+BACKENDS = {"platform/sdl": [], "platform/web": ["platform/sdl"]}
 
 
 def main():
@@ -49,8 +51,11 @@ def main():
         hs = sorted(h for h in os.listdir(d) if h.endswith(".h"))
         return f"{folder}/{hs[0]}" if hs else None
 
+    def arguments(c):
+        return shlex.split(c["command"]) if "command" in c else list(c["arguments"])
+
     def compiles(c, header):
-        args = shlex.split(c["command"]) if "command" in c else list(c["arguments"])
+        args = arguments(c)
         out = []
         skip = False
         for a in args:
@@ -72,19 +77,31 @@ def main():
         finally:
             os.unlink(probe)
 
+    backends = [b for b in BACKENDS if command_for(b)]
+    if len(backends) != 1:
+        failures.append(f"expected the sources of one back end ({', '.join(BACKENDS)}), found {len(backends)}")
+    # Headers app may reach: its back end's and those that back end answers for; never the other's.
+    seen = set(backends) | {h for b in backends for h in BACKENDS[b]}
+    backend_headers = [b for b in BACKENDS if header_of(b)]
+
     jobs = []  # (folder, compile command, header, allowed)
     for i, folder in enumerate(LAYERS):
         c = command_for(folder)
         if not c:
             failures.append(f"no compile command for a source in {folder}")
             continue
-        for j, other in enumerate(LAYERS + [BACKEND]):
+        for j, other in enumerate(LAYERS):
             if header_of(other):
-                jobs.append((folder, c, header_of(other), j <= i if other != BACKEND else folder == "app"))
-    # The back end sees the engine core and nothing of the game.
-    c = command_for(BACKEND)
-    for other in LAYERS:
-        jobs.append((BACKEND, c, header_of(other), other == "platform"))
+                jobs.append((folder, c, header_of(other), j <= i))
+        for other in backend_headers:
+            jobs.append((folder, c, header_of(other), folder == "app" and other in seen))
+    # A back end sees the engine core and nothing of the game.
+    for b in backends:
+        c = command_for(b)
+        for other in LAYERS:
+            jobs.append((b, c, header_of(other), other == "platform"))
+        for other in backend_headers:
+            jobs.append((b, c, header_of(other), other == b or other in BACKENDS[b]))
 
     def run(job):
         folder, c, h, allowed = job
@@ -98,10 +115,12 @@ def main():
     with ThreadPoolExecutor(max_workers=min(8, os.cpu_count() or 1)) as pool:
         failures += [r for r in pool.map(run, jobs) if r]
 
+    compiler = os.path.basename(arguments(command_for(backends[0]))[0]) if backends else "?"
     for f in failures:
         print("layer check:", f)
     if not failures:
-        print(f"layer check: {len(LAYERS)} folders and the back end, every include of a folder above fails")
+        print(f"layer check: {len(LAYERS)} folders and the back end {backends[0]} ({compiler}), every include of a "
+              "folder above fails")
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 """The browser build in a real headless Chromium: room 1 played through the page's driver, stored settings
 across reloads, a damaged stored value, the canvas when the game runs on its own, the back key and touches,
-and the game starting where it can when the browser lacks something or a bundle file is missing.
+and the game starting where it can when the browser lacks something or a bundle file is missing; and the
+layer check run with the browser build's compiler and flags.
 
 Run by scripts/test after the desktop tests: /usr/bin/python3 tests/web/test_browser.py BUILD_WEB_DIR
 (Debian's python3, which has python3-selenium). Screenshots go to BUILD_WEB_DIR/../build-web-test/.
@@ -12,6 +13,7 @@ import json
 import math
 import os
 import struct
+import subprocess
 import sys
 import threading
 import time
@@ -811,6 +813,20 @@ class Browser(unittest.TestCase):
         self.assertLess(heap1, heap0 * 1.5 + 2**20)
         # The cache keeps itself under 160 MB (then trims to 120 MB): no larger than it was once warm.
         self.assertLessEqual(r['artBytes'], max(warm['artBytes'], 160 * 2**20) * 1.05)
+
+
+class Layers(unittest.TestCase):
+    """The browser build keeps the folders in layers as the desktop does: the layer check (also the desktop's
+    LayerCheck test) compiles its probes with this build's own flags and em++."""
+
+    def test_an_include_of_a_folder_above_fails_in_the_browser_build_too(self):
+        build = SITE + '-cmake'  # scripts/web's build folder, beside the site it writes
+        self.assertTrue(os.path.exists(os.path.join(build, 'compile_commands.json')),
+                        'no compile commands in %s: run scripts/web first' % build)
+        check = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools', 'check_layers.py')
+        r = subprocess.run([sys.executable, check, build], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn('back end platform/web (em++)', r.stdout)
 
 
 def main():
