@@ -15,6 +15,7 @@
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
+#include "state/RoomCount.h"
 #include "ui/EscapeButtonManager.h"
 #include "ui/MenuManager.h"
 #include "ui/Rate.h"
@@ -246,7 +247,8 @@ json Driver::handle(const std::string& line) {
         }
         if (c == "room") {
             int n = 0;
-            if (!need(1) || !parseInt(a[1], n) || n < 1 || n > 8) return fail("room needs a room number from 1 to 8");
+            if (!need(1) || !parseInt(a[1], n) || !rooms::exists(n))
+                return fail("room needs a room number from 1 to " + std::to_string(rooms::count()));
             GameData::CurrentLevel = n;
             RoomScene::selectedRoom = n;
             w.loadSceneNow("Room");

@@ -5,6 +5,7 @@
 #include "platform/Components.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "room/content/CleaningTool.h"
 #include "room/content/Item.h"
 #include "room/content/ItemsData.h"
@@ -74,6 +75,7 @@ void registerAllComponents() {
     RegisterComponent<LockedTap>("LockedTap");
     RegisterComponent<ParentsCorner>("ParentsCorner");
     RegisterComponent<IdleNudge>("IdleNudge");
+    Resources::registerSceneFiller("Map", MapScene::fillRoomButtons);
 }
 
 void resetAllStatics() { GameClassFields::reset(); }

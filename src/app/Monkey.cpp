@@ -10,6 +10,7 @@
 #include "platform/Prefs.h"
 #include "room/play/RoomScene.h"
 #include "state/GameData.h"
+#include "state/RoomCount.h"
 
 namespace tr::monkey {
 namespace fs = std::filesystem;
@@ -129,7 +130,7 @@ std::string Session::next(std::mt19937& rng) {
     // The tour holds every room until it is done, and a monkey rarely finishes it: now and then it counts as seen.
     if (r < 975) return "pref-int TUTORIAL 1";
     if (r < 985) return std::string("load ") + kScenes[pick(std::size(kScenes))];
-    return "room " + std::to_string(1 + pick(8));
+    return "room " + std::to_string(1 + pick(static_cast<std::size_t>(rooms::count())));
 }
 
 void Session::apply(const std::string& event) {

@@ -22,6 +22,7 @@
 #include "platform/sdl/SdlWindow.h"
 #include "room/play/RoomScene.h"
 #include "state/GameData.h"
+#include "state/RoomCount.h"
 
 using namespace tr;
 
@@ -57,7 +58,7 @@ const char* kHelp =
     "  --log FILE          write the debug log to FILE (default: tidyrooms.log in the user's state folder)\n"
     "  --verbose           also print the debug log on the terminal\n"
     "  --scene NAME        first scene (default: Intro)\n"
-    "  --room N            start in room N (1 to 8)\n"
+    "  --room N            start in room N (1 to {rooms})\n"
     "  --first-frame-time  print how long after start the first frame was shown\n"
     "  --plain-frames      draw every frame afresh (to compare with the usual redrawing of changes only)\n"
     "  --screenshot FILE   run for --after seconds, write that frame as PNG and exit\n"
@@ -270,7 +271,9 @@ int main(int argc, char** argv) {
             return true;
         };
         if (a == "--help" || a == "-h") {
-            std::cout << kHelp;
+            std::string help = kHelp;
+            help.replace(help.find("{rooms}"), 7, std::to_string(rooms::count()));
+            std::cout << help;
             return 0;
         } else if (a == "--version") {
             std::cout << "tidyrooms " << TIDYROOMS_VERSION << "\n";
@@ -300,7 +303,8 @@ int main(int argc, char** argv) {
             cli.game.firstScene = v;
         } else if (a == "--room") {
             long long n = 0;
-            if (!take() || !parseLong(v, 1, 8, n)) return usageError("--room needs a room number from 1 to 8");
+            if (!take() || !parseLong(v, 1, rooms::count(), n))
+                return usageError("--room needs a room number from 1 to " + std::to_string(rooms::count()));
             cli.room = static_cast<int>(n);
             cli.game.firstScene = "Room";
         } else if (a == "--first-frame-time") {

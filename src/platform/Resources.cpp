@@ -27,6 +27,15 @@ std::map<std::string, Resources::Factory>& factories() {
 
 void Resources::registerType(const std::string& name, Factory f) { factories()[name] = std::move(f); }
 
+namespace {
+std::map<std::string, Resources::SceneFiller>& sceneFillers() {
+    static std::map<std::string, Resources::SceneFiller> f;
+    return f;
+}
+}  // namespace
+
+void Resources::registerSceneFiller(const std::string& scene, SceneFiller f) { sceneFillers()[scene] = std::move(f); }
+
 std::unique_ptr<Component> Resources::create(const std::string& name) {
     auto it = factories().find(name);
     if (it == factories().end()) return nullptr;
@@ -88,7 +97,13 @@ bool Resources::hasScene(const std::string& name) {
 
 const nlohmann::json& Resources::sceneJson(const std::string& name) {
     if (!hasScene(name)) throw std::runtime_error("no scene named " + name);
-    return fileJson("scenes/" + name + ".json");
+    const nlohmann::json& file = fileJson("scenes/" + name + ".json");
+    const auto filler = sceneFillers().find(name);
+    if (filler == sceneFillers().end()) return file;
+    if (auto it = filledScenes_.find(name); it != filledScenes_.end()) return it->second;
+    nlohmann::json filled = file;
+    filler->second(filled);
+    return filledScenes_.emplace(name, std::move(filled)).first->second;
 }
 
 std::shared_ptr<const Animator::Controller> Resources::animator(const std::string& relative) {

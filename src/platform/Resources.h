@@ -24,6 +24,10 @@ public:
     // Component types known by name ("Item", "RoomScene", ...).
     static void registerType(const std::string& name, Factory f);
     static std::unique_ptr<Component> create(const std::string& name);
+    // Scene data the game completes when the scene is first read, before anything is built from it (the
+    // map's room buttons, one per row of a table the engine does not know).
+    using SceneFiller = std::function<void(nlohmann::json& scene)>;
+    static void registerSceneFiller(const std::string& scene, SceneFiller f);
 
     // Template JSON for a path such as "Items/Room1/Drawer"; throws std::runtime_error naming the path.
     const nlohmann::json& templateJson(const std::string& path);
@@ -43,6 +47,7 @@ private:
     const nlohmann::json* tryTemplate(const std::string& path);
     std::shared_ptr<const Animator::Controller> readAnimator(const std::string& relative, const nlohmann::json& j);
     std::map<std::string, nlohmann::json> files_;
+    std::map<std::string, nlohmann::json> filledScenes_;
     std::map<std::string, bool> missing_;
     std::map<std::string, std::shared_ptr<const Animator::Controller>> animators_;
     int filesRead_ = 0;

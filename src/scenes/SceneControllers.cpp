@@ -9,6 +9,7 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "room/content/Rooms.h"
 #include "room/play/RoomScene.h"
 #include "scenes/ParentsCorner.h"
 #include "services/SoundManager.h"
@@ -175,6 +176,19 @@ void HomeScene::btnParentsHeld() {
 
 // ---------------------------------------------------------------- map
 
+void MapScene::fillRoomButtons(nlohmann::json& scene) {
+    rooms::expandForEachRoom(scene, [](nlohmann::json& b, std::int32_t n, const RoomInfo& row) {
+        b["rect"]["pos"] = {row.card.position.x, row.card.position.y};
+        b["image"]["art"] = row.card.thumbnail;
+        b["button"]["arg"] = n;
+        b["components"]["LockedTap"]["arg"] = n;
+        for (auto& number : b["children"])
+            if (number.value("name", "") == "Number")
+                for (auto& text : number["children"])
+                    if (text.value("name", "") == "Text") text["text"]["text"] = std::to_string(n);
+    });
+}
+
 void MapScene::configure(const nlohmann::json& f, SceneLoader& l) {
     MenuScreen::configure(f, l);
     if (f.contains("PopUpAreYouSure")) l.refLater(f["PopUpAreYouSure"], &PopUpAreYouSure);
@@ -198,7 +212,7 @@ void MapScene::Start() {
     findBlockAll();
     setBlocking(false);
     showSoundIcon();
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = 1; n <= rooms::count(); ++n) {
         GameObject* b = world().Find("ButtonPlayRoom" + std::to_string(n));
         if (!b) continue;
         const bool open = n <= GameData::LastLevel;

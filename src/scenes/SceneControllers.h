@@ -71,6 +71,9 @@ class MapScene : public MenuScreen {
 public:
     ObjRef PopUpAreYouSure;
 
+    // The map's scene data: a room button for every row of the table of rooms, made from the template.
+    static void fillRoomButtons(nlohmann::json& scene);
+
     const char* typeName() const override { return "MapScene"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;
     void Start() override;

@@ -3,6 +3,7 @@
 #include "platform/Prefs.h"
 #include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
+#include "state/RoomCount.h"
 #include "state/TutorialFields.h"
 
 namespace tr {
@@ -14,19 +15,19 @@ void GameData::Init() {
     if (store && parents::keepRoomsOpen(*store) && LastLevel < parents::storedLastLevel(*store))
         LastLevel = parents::storedLastLevel(*store);
     TutorialFields::bTutorial = TutorialShown < 1;
-    TutorialFields::TutorialPhase = 0;
+    TutorialFields::TutorialPhase = TourStep::notStarted;
 }
 
-void GameData::SetNewLevel() {
+void GameData::SetNewLevel(std::int32_t clockSeconds) {
     bOutOfTime = false;
-    TimeLeft = 300 - 15 * CurrentLevel;
+    TimeLeft = clockSeconds;
     HintsLeft = 3;
     VideoHints = 2;
     CompletedTasks = 0;
 }
 
 void GameData::UnlockLevel() {
-    if (CurrentLevel == LastLevel && LastLevel <= 7) LastLevel = LastLevel + 1;
+    if (CurrentLevel == LastLevel && LastLevel < rooms::count()) LastLevel = LastLevel + 1;
     if (!store) return;
     // Only ever raised; reaches the disk with the next save.
     if (store->GetInt(keys::LastLevel, 1) < LastLevel) store->SetInt(keys::LastLevel, LastLevel);

@@ -32,7 +32,8 @@ public:
     static inline Prefs* store = nullptr;
 
     static void Init();
-    static void SetNewLevel();
+    // A room opens: its clock (from the table of rooms), hints and task count start again.
+    static void SetNewLevel(std::int32_t clockSeconds);
     static void UnlockLevel();
     static void TuturialOver();
 

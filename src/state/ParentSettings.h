@@ -14,7 +14,7 @@ namespace parents {
 bool relaxedPlay(const Prefs& p);
 // The highest room ever opened is open at start, and leaving the map closes nothing.
 bool keepRoomsOpen(const Prefs& p);
-// Highest room ever opened as stored (1 to 8; 1 when missing or out of range).
+// Highest room ever opened as stored (a room of the table of rooms; 1 when missing or out of range).
 std::int32_t storedLastLevel(const Prefs& p);
 
 bool isFinished(const Prefs& p, std::int32_t room);

@@ -9,10 +9,27 @@
 
 namespace tr {
 
+// The tour's steps in order: the hand shows something, then it is the child's turn, then that part is done.
+// The numbers are what the driver's snapshot shows.
+enum class TourStep : std::int32_t {
+    notStarted = 0,
+    showDuster = 1,
+    tryDuster = 2,
+    dusterDone = 3,  // and the hand goes to what is tapped
+    tryTap = 4,
+    tapDone = 5,
+    showDrag = 6,
+    tryDrag = 7,
+    dragDone = 8,
+    tryHint = 9,
+    hintOn = 10,  // the hint button was pressed: the tour ends when the hint has gone
+    over = 100,
+};
+
 class TutorialFields : public Component {
 public:
     static inline bool bTutorial = false;
-    static inline std::int32_t TutorialPhase = 0;
+    static inline TourStep TutorialPhase = TourStep::notStarted;
     static inline TutorialFields* Instance = nullptr;  // the running tour
 
     // Set in the scene: the tour's tap step waits on F2Start's child, its drag step on F3Start's.
@@ -20,12 +37,12 @@ public:
 
     static void ResetStatics() {
         bTutorial = false;
-        TutorialPhase = 0;
+        TutorialPhase = TourStep::notStarted;
         Instance = nullptr;
     }
     static void describe(nlohmann::json& s, World&) {
         s["Tutorial"] = {{"bTutorial", bTutorial},
-                         {"TutorialPhase", TutorialPhase},
+                         {"TutorialPhase", static_cast<std::int32_t>(TutorialPhase)},
                          {"Instance", Instance ? nlohmann::json(Instance->gameObject().path()) : nlohmann::json(nullptr)}};
     }
 };

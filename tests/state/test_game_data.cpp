@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TestGame.h"
+#include "room/content/Rooms.h"
 #include "room/play/Tutorial.h"
 #include "state/GameData.h"
 #include "state/GlobalVariables.h"
@@ -40,12 +41,12 @@ struct TempPrefs {
 TEST(GameData, InitReadsTheTutorialFlag) {
     TestGame g;
     GameData::bOutOfTime = true;
-    Tutorial::TutorialPhase = 4;
+    Tutorial::TutorialPhase = TourStep::tryTap;
     GameData::Init();  // fresh install: key missing
     EXPECT_FALSE(GameData::bOutOfTime);
     EXPECT_EQ(GameData::TutorialShown, 0);
     EXPECT_TRUE(Tutorial::bTutorial);
-    EXPECT_EQ(Tutorial::TutorialPhase, 0);
+    EXPECT_EQ(Tutorial::TutorialPhase, TourStep::notStarted);
 
     GameData::TuturialOver();
     EXPECT_EQ(GameData::TutorialShown, 1);
@@ -56,7 +57,7 @@ TEST(GameData, InitReadsTheTutorialFlag) {
     EXPECT_FALSE(Tutorial::bTutorial);
 }
 
-TEST(GameData, SetNewLevelResetsOnlyTheRoomsState) {
+TEST(GameData, SetNewLevelStartsTheRoomsClockAndResetsOnlyTheRoomsState) {
     const struct { int room, time; } cases[] = {{1, 285}, {4, 240}, {8, 180}};
     for (const auto& c : cases) {
         TestGame g;
@@ -69,7 +70,7 @@ TEST(GameData, SetNewLevelResetsOnlyTheRoomsState) {
         GameData::LastLevel = 5;
         GameData::bWatchVideoReady = true;
         GameData::bWatchVideoStart = true;
-        GameData::SetNewLevel();
+        GameData::SetNewLevel(rooms::info(c.room)->clockSeconds);
         EXPECT_EQ(GameData::TimeLeft, c.time) << c.room;
         EXPECT_FALSE(GameData::bOutOfTime);
         EXPECT_EQ(GameData::HintsLeft, 3);

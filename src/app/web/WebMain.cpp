@@ -26,6 +26,7 @@
 #include "room/play/RoomScene.h"
 #include "state/GameData.h"
 #include "state/PrefKeys.h"
+#include "state/RoomCount.h"
 
 using namespace tr;
 using nlohmann::json;
@@ -214,7 +215,7 @@ int main(int argc, char** argv) {
             go.firstScene = argv[++i];
         } else if (a == "--room" && more) {
             // Straight into a room (benchmarks), as the desktop's --room.
-            room = std::clamp(std::atoi(argv[++i]), 1, 8);
+            room = std::clamp(std::atoi(argv[++i]), 1, rooms::count());
             go.firstScene = "Room";
         }
     }

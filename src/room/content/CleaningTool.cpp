@@ -10,6 +10,7 @@
 #include "platform/Glide.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "room/content/Rooms.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/RoomSceneFields.h"
@@ -29,7 +30,7 @@ constexpr float kTipSize = 1.15f;
 }  // namespace
 
 std::array<ToolType, 3> CleaningTool::ReturnRoomTools(std::int32_t room) {
-    if (room >= 1 && room <= 8) return {ToolType::duster, ToolType::brush, ToolType::sponge};
+    if (const RoomInfo* r = rooms::info(room)) return r->tools;
     return {ToolType::none, ToolType::none, ToolType::none};
 }
 
@@ -86,7 +87,7 @@ void CleaningTool::OnPointer(PointerKind k, const PointerEvent& e) {
 void CleaningTool::OnBeginDrag(const PointerEvent& e) {
     if (GameData::bOutOfTime) return;
     bCleaning = false;
-    if (tutorialRunning() && !(ToolNo == 1 && TutorialFields::TutorialPhase == 2)) return;
+    if (tutorialRunning() && !(ToolNo == 1 && TutorialFields::TutorialPhase == TourStep::tryDuster)) return;
     if (bIskoriscen || bDrag || activeToolNo != 0) return;
     // A tool still sliding home would be let go under the finger when it arrives and stay stuck.
     if (bMovingBack) return;
@@ -139,7 +140,8 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     if (toolType == ToolType::brush) target.y += 0.3f;
     if (toolType == ToolType::duster) target.x -= 0.2f;
     StartRoutine("CleanAndMoveBack", CleanAndMoveBack(target));
-    if (tutorialRunning() && TutorialFields::TutorialPhase == 2) TutorialFields::TutorialPhase = 3;
+    if (tutorialRunning() && TutorialFields::TutorialPhase == TourStep::tryDuster)
+        TutorialFields::TutorialPhase = TourStep::dusterDone;
 }
 
 void CleaningTool::pointToRightTool(Vec2 at) {

@@ -69,9 +69,9 @@ void Item::OnTap() {
     if (tutorialRunning()) {
         // Only the tap the tutorial is showing.
         GameObject* f2 = TutorialFields::Instance ? TutorialFields::Instance->F2Start.get() : nullptr;
-        if (TutorialFields::TutorialPhase == 4 && itemActionType == ItemActionType::changeSprite && f2 && f2->childCount() > 0 &&
-            f2->child(0)->name() == gameObject().name()) {
-            TutorialFields::TutorialPhase = 5;
+        if (TutorialFields::TutorialPhase == TourStep::tryTap && itemActionType == ItemActionType::changeSprite && f2 &&
+            f2->childCount() > 0 && f2->child(0)->name() == gameObject().name()) {
+            TutorialFields::TutorialPhase = TourStep::tapDone;
             ChangeSprite();
             toolClick(world());
         }
@@ -238,7 +238,8 @@ void Item::OnBeginDrag(const PointerEvent& e) {
         return;
     if (tutorialRunning()) {
         GameObject* f3 = TutorialFields::Instance ? TutorialFields::Instance->F3Start.get() : nullptr;
-        if (!(TutorialFields::TutorialPhase == 7 && f3 && f3->childCount() == 1 && f3->child(0)->name() == gameObject().name()))
+        if (!(TutorialFields::TutorialPhase == TourStep::tryDrag && f3 && f3->childCount() == 1 &&
+              f3->child(0)->name() == gameObject().name()))
             return;
     }
     toolClick(world());
@@ -297,7 +298,7 @@ void Item::OnEndDrag(const PointerEvent&) {
             return;
         }
         StartRoutine("SnapToPosition", SnapToPosition());
-        if (TutorialFields::TutorialPhase == 7) TutorialFields::TutorialPhase = 8;
+        if (TutorialFields::TutorialPhase == TourStep::tryDrag) TutorialFields::TutorialPhase = TourStep::dragDone;
         return;
     }
     if (alternativeEndPositions.empty()) {

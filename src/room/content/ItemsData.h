@@ -1,5 +1,5 @@
 #pragma once
-// The eight room tables. A table is filled the first time its room is initialised and never changes after.
+// The rooms' tables of tasks. A table is filled the first time its room is initialised and never changes after.
 
 #include "room/content/ItemData.h"
 #include "state/ClassFields.h"
@@ -8,12 +8,14 @@ namespace tr {
 
 class ItemsData {
 public:
-    static ItemTable Room1, Room2, Room3, Room4, Room5, Room6, Room7, Room8;
-    // Points at one of Room1..Room8 after the first Init; before that at an empty table of its own.
+    // Points at the table of the room initialised last; before the first Init at an empty table of its own.
     static ItemTable* ActiveRoom;
 
     static void Init(std::int32_t room);
-    static ItemTable* tableOf(std::int32_t room);  // nullptr outside 1..8
+    // Room n's table, empty until the room is first initialised; nullptr for a room not in the table of rooms.
+    static ItemTable* tableOf(std::int32_t room);
+    // Drops the tables of rooms after `last` (rooms taken out of the table of rooms).
+    static void forgetRoomsAfter(std::int32_t last);
     // For the driver's snapshot: which room's table is active (0: none yet) and its size.
     static void describe(nlohmann::json& s, World& w);
 };

@@ -14,6 +14,7 @@
 #include "room/content/Item.h"
 #include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
+#include "room/content/Rooms.h"
 #include "room/play/Tutorial.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -101,9 +102,9 @@ float RoomScene::LayoutFactor(int w, int h) {
 }
 
 float RoomScene::BackgroundOffset(std::int32_t room, bool& known) {
-    static const float v[] = {-50, -20, -30, 58, 0, -30, -40, 58};
-    known = room >= 1 && room <= 8;
-    return known ? v[room - 1] : 0;
+    const RoomInfo* r = rooms::info(room);
+    known = r != nullptr;
+    return known ? r->backgroundOffset : 0;
 }
 
 MenuManager* RoomScene::menuManager() const {
@@ -162,7 +163,8 @@ void RoomScene::Start() {
     GameData::CompletedTasks = 0;
     bPause = true;
     StartRoutine("WaitStart", WaitStart());
-    GameData::SetNewLevel();
+    const RoomInfo* row = rooms::info(selectedRoom);
+    GameData::SetNewLevel((row ? row : rooms::info(1))->clockSeconds);
     setText(txtCompletedTasks, "0");
     refillElapsed = 0;
     showOffer(false, false);
@@ -401,7 +403,7 @@ void RoomScene::TaskCompleted(Vec3 itemPos) {
         if (anim) anim->SetTrigger("tAllTasksCompleted");
         // The finished room is recorded and on disk now: the game may end before the pop-up opens.
         parents::markFinished(world().prefs(), GameData::CurrentLevel);
-        if (GameData::CurrentLevel < 8) {
+        if (GameData::CurrentLevel < rooms::count()) {
             GameData::UnlockLevel();
             world().prefs().save();
         }
@@ -415,7 +417,7 @@ Routine RoomScene::End() {
     celebrate();
     co_await WaitSeconds(1.0);
     MenuManager* mm = menuManager();
-    if (GameData::CurrentLevel < 8) {
+    if (GameData::CurrentLevel < rooms::count()) {
         if (mm) mm->ShowPopUpMenu(PopUpLevelCompleted.get());
     } else if (mm) {
         mm->ShowPopUpMenu(PopUpWIN.get());
@@ -500,8 +502,8 @@ void RoomScene::ShowHint() {
     if (GameData::HintsLeft >= 1 && !bHintActivated) {
         if (!Tutorial::bTutorial)
             GameData::HintsLeft -= 1;
-        else if (GameData::TutorialShown == 0 && Tutorial::TutorialPhase == 9)
-            Tutorial::TutorialPhase = 10;
+        else if (GameData::TutorialShown == 0 && Tutorial::TutorialPhase == TourStep::tryHint)
+            Tutorial::TutorialPhase = TourStep::hintOn;
         const auto picture = [&](int i) {
             return i >= 0 && i < static_cast<int>(hintsLeft.size()) ? hintsLeft[static_cast<std::size_t>(i)] : std::string();
         };
@@ -609,7 +611,7 @@ Routine RoomScene::FadeInHint() {
 
 Routine RoomScene::FadeOutHint() {
     co_await WaitSeconds(2.0);
-    if (Tutorial::TutorialPhase == 10) co_await WaitSeconds(2.0);
+    if (Tutorial::TutorialPhase == TourStep::hintOn) co_await WaitSeconds(2.0);
     for (SpriteRenderer* s : HintSprites) s->color = {1, 1, 1, 0};
     if (GameObject* h = HintBg.get())
         if (auto* g = h->GetComponent<CanvasGroup>()) g->alpha = 0;
@@ -618,10 +620,10 @@ Routine RoomScene::FadeOutHint() {
     if (GameObject* h = HintBg.get()) h->SetActive(false);
     bHintActivated = false;
     setBlockAll(false);
-    if (Tutorial::TutorialPhase == 10) {
+    if (Tutorial::TutorialPhase == TourStep::hintOn) {
         Tutorial::bTutorial = false;
         GameData::TuturialOver();
-        Tutorial::TutorialPhase = 100;
+        Tutorial::TutorialPhase = TourStep::over;
     }
 }
 

@@ -57,7 +57,7 @@ void Tutorial::Start() {
     if (GameObject* h = animPointer.get()) h->SetActive(true);
     if (GameData::TutorialShown == 0 || GameData::TestTutorial) {
         if (GameData::TestTutorial) GameData::TutorialShown = 0;
-        TutorialPhase = 1;
+        TutorialPhase = TourStep::showDuster;
         next();
     }
     setHintsPressable(false);
@@ -77,14 +77,14 @@ void Tutorial::DestroyTut() {
 Routine Tutorial::TutorialProgress() {
     GameObject* pointer = animPointer.get();
     if (!pointer) co_return;
-    const int phase = TutorialPhase;
-    if (phase <= 2)
+    const TourStep phase = TutorialPhase;
+    if (phase <= TourStep::tryDuster)
         co_await ShowTheDuster(pointer);
-    else if (phase <= 4)
+    else if (phase <= TourStep::tryTap)
         co_await ShowTheTap();
-    else if (phase <= 7)
+    else if (phase <= TourStep::tryDrag)
         co_await ShowTheDrag(pointer);
-    else if (phase <= 9)
+    else if (phase <= TourStep::tryHint)
         co_await ShowTheHintButton(pointer);
 }
 
@@ -114,7 +114,7 @@ Routine Tutorial::ShowTheDuster(GameObject* pointer) {
     trigger("tRelease", "tDrag");
     co_await WaitSeconds(0.5);
     if (CleaningTool* tool = ct1()) tool->StartMoveBack();
-    TutorialPhase = 2;
+    TutorialPhase = TourStep::tryDuster;
     showAgainTime = 0;
     while (showAgainTime < 5.0f) {
         showAgainTime += world().deltaTime();
@@ -122,11 +122,11 @@ Routine Tutorial::ShowTheDuster(GameObject* pointer) {
             showAgainTime = 0;
             co_await EndOfFrame();
         }
-        if (TutorialPhase == 3) break;
+        if (TutorialPhase == TourStep::dusterDone) break;
         co_await EndOfFrame();
     }
-    if (TutorialPhase == 2) {
-        TutorialPhase = 1;
+    if (TutorialPhase == TourStep::tryDuster) {
+        TutorialPhase = TourStep::showDuster;
         next();
     } else {
         co_await WaitSeconds(1.5);
@@ -139,13 +139,13 @@ Routine Tutorial::ShowTheTap() {
     movePointerTo(F2Start);
     co_await WaitSeconds(2.0);
     trigger("tStart");
-    TutorialPhase = 4;
-    while (TutorialPhase == 4) co_await EndOfFrame();
+    TutorialPhase = TourStep::tryTap;
+    while (TutorialPhase == TourStep::tryTap) co_await EndOfFrame();
     trigger("tFadeOut", "tStart");
     co_await WaitSeconds(1.0);
     trigger(nullptr, "tFadeOut");
     next();
-    TutorialPhase = 6;
+    TutorialPhase = TourStep::showDrag;
 }
 
 Routine Tutorial::ShowTheDrag(GameObject* pointer) {
@@ -182,7 +182,7 @@ Routine Tutorial::ShowTheDrag(GameObject* pointer) {
     }
     trigger(nullptr, "tRelease");
     co_await WaitSeconds(0.5);
-    TutorialPhase = 7;
+    TutorialPhase = TourStep::tryDrag;
     showAgainTime = 0;
     // Holding the item counts as trying, like holding the duster: a demonstration started under the
     // player's finger would let the item snap outside phase 7, and the tour would wait for it forever.
@@ -198,12 +198,12 @@ Routine Tutorial::ShowTheDrag(GameObject* pointer) {
             showAgainTime = 0;
             co_await EndOfFrame();
         }
-        if (TutorialPhase == 8) break;
+        if (TutorialPhase == TourStep::dragDone) break;
         co_await EndOfFrame();
     }
     movedPos = {};
-    if (TutorialPhase == 7) {
-        TutorialPhase = 6;
+    if (TutorialPhase == TourStep::tryDrag) {
+        TutorialPhase = TourStep::showDrag;
         next();
     } else {
         co_await WaitSeconds(1.5);
@@ -218,10 +218,10 @@ Routine Tutorial::ShowTheHintButton(GameObject* pointer) {
     co_await WaitSeconds(2.0);
     trigger("tStart");
     setHintsPressable(true);
-    TutorialPhase = 9;
-    while (TutorialPhase == 9) co_await EndOfFrame();
+    TutorialPhase = TourStep::tryHint;
+    while (TutorialPhase == TourStep::tryHint) co_await EndOfFrame();
     trigger("tFadeOut", "tStart");
-    TutorialPhase = 10;
+    TutorialPhase = TourStep::hintOn;
     co_await WaitSeconds(1.0);
     trigger(nullptr, "tFadeOut");
 }

@@ -309,7 +309,7 @@ TEST(ItemDrag, RoomTwoWashingMachineSwapsOnceTheClothesAreRecorded) {
         GameObject* c = itemOf(g, 2, k);
         clothes.emplace_back(c);
         place(g, 2, k);
-        EXPECT_EQ(c->parent(), anchor(g, 2, ItemsData::Room2.find(k)->END_POS_ANCHOR)) << k << ": stays on its anchor";
+        EXPECT_EQ(c->parent(), anchor(g, 2, ItemsData::tableOf(2)->find(k)->END_POS_ANCHOR)) << k << ": stays on its anchor";
     }
     EXPECT_EQ(door->GetComponent<Item>()->ContainingItemsList, "Shorts;Sweater;Benkica;Sock1;Sock2;");
     tap(g, *door);
@@ -492,7 +492,7 @@ TEST(ItemDrag, DragBeginGate) {
              Tutorial::Instance = tut;
              Tutorial::bTutorial = true;
              GameData::TutorialShown = 0;
-             Tutorial::TutorialPhase = 7;
+             Tutorial::TutorialPhase = TourStep::tryDrag;
          }},
     };
     for (const Case& c : cases) {
@@ -522,14 +522,14 @@ TEST(ItemDrag, TutorialDragStep) {
     Tutorial::Instance = tut;
     Tutorial::bTutorial = true;
     GameData::TutorialShown = 0;
-    Tutorial::TutorialPhase = 7;
+    Tutorial::TutorialPhase = TourStep::tryDrag;
     GameObject* rocket = itemOf(g, 1, "Rocket");
     const Vec3 before = rocket->position();
     dragTo(g, *rocket, anchor(g, 1, "E12")->position());
     EXPECT_EQ(rocket->position(), before);
     GameObject* candle = itemOf(g, 1, "Candle");
     dragTo(g, *candle, anchor(g, 1, "E8")->position());
-    EXPECT_EQ(Tutorial::TutorialPhase, 8);
+    EXPECT_EQ(Tutorial::TutorialPhase, TourStep::dragDone);
     g.advance(0.6);
     EXPECT_EQ(candle->parent(), anchor(g, 1, "E8"));
 }

@@ -40,7 +40,7 @@ void runTutorialTapStep(TestGame& g, const std::string& itemName) {
     Tutorial::Instance = tut;
     Tutorial::bTutorial = true;
     GameData::TutorialShown = 0;
-    Tutorial::TutorialPhase = 4;
+    Tutorial::TutorialPhase = TourStep::tryTap;
 }
 
 }  // namespace
@@ -115,7 +115,7 @@ TEST(ItemTaps, InputGate) {
          [] {
              Tutorial::bTutorial = true;
              GameData::TutorialShown = 0;
-             Tutorial::TutorialPhase = 4;
+             Tutorial::TutorialPhase = TourStep::tryTap;
          },
          [] {
              Tutorial::bTutorial = false;
@@ -164,9 +164,9 @@ TEST(ItemTaps, TutorialTapStepAndItsPlaceInTheGate) {
         GameData::bOutOfTime = true;
         g.sounds();
         tap(g, *itemOf(g, 1, "Picture1"));  // not the item asked for
-        EXPECT_EQ(Tutorial::TutorialPhase, 4);
+        EXPECT_EQ(Tutorial::TutorialPhase, TourStep::tryTap);
         tap(g, *itemOf(g, 1, "Blanket_A"));
-        EXPECT_EQ(Tutorial::TutorialPhase, 5);
+        EXPECT_EQ(Tutorial::TutorialPhase, TourStep::tapDone);
         EXPECT_NE(g.find("ImageBG/Room1/E7/Blanket_B"), nullptr);
         EXPECT_EQ(GameData::CompletedTasks, 1);
         const auto s = g.sounds();
@@ -179,7 +179,7 @@ TEST(ItemTaps, TutorialTapStepAndItsPlaceInTheGate) {
         runTutorialTapStep(g, "Blanket_A");
         RoomScene::bPause = true;
         tap(g, *itemOf(g, 1, "Blanket_A"));
-        EXPECT_EQ(Tutorial::TutorialPhase, 4);
+        EXPECT_EQ(Tutorial::TutorialPhase, TourStep::tryTap);
         EXPECT_EQ(g.find("ImageBG/Room1/E7")->childCount(), 0u);
     }
     {
@@ -188,7 +188,7 @@ TEST(ItemTaps, TutorialTapStepAndItsPlaceInTheGate) {
         runTutorialTapStep(g, "Picture1");
         tap(g, *itemOf(g, 1, "Picture1"));
         g.advance(0.5);
-        EXPECT_EQ(Tutorial::TutorialPhase, 4);
+        EXPECT_EQ(Tutorial::TutorialPhase, TourStep::tryTap);
         EXPECT_FLOAT_EQ(itemOf(g, 1, "Picture1")->rotation(), -25.0f);
     }
 }

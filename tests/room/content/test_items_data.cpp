@@ -164,18 +164,18 @@ TEST(ItemsData, DefaultRecord) {
 TEST(ItemsData, InitSelectsTheRoomsOwnTableAndFillsItOnce) {
     ItemsData::Init(3);
     ItemTable* before = ItemsData::ActiveRoom;
-    EXPECT_EQ(before, &ItemsData::Room3);
+    EXPECT_EQ(before, ItemsData::tableOf(3));
     for (int bad : {0, 9, -1}) {
         ItemsData::Init(bad);
         EXPECT_EQ(ItemsData::ActiveRoom, before) << bad;
     }
     ItemsData::Init(1);
     ItemsData::Init(1);
-    EXPECT_EQ(ItemsData::Room1.size(), 24u);
+    EXPECT_EQ(ItemsData::tableOf(1)->size(), 24u);
     ItemsData::Init(2);
     ItemsData::Init(1);
-    EXPECT_EQ(ItemsData::ActiveRoom, &ItemsData::Room1);  // the map itself, not a copy
-    EXPECT_EQ(ItemsData::Room2.size(), 27u);
+    EXPECT_EQ(ItemsData::ActiveRoom, ItemsData::tableOf(1));  // the map itself, not a copy
+    EXPECT_EQ(ItemsData::tableOf(2)->size(), 27u);
     EXPECT_EQ(ItemsData::tableOf(0), nullptr);
     EXPECT_EQ(ItemsData::tableOf(9), nullptr);
 }
@@ -588,7 +588,7 @@ TEST(ItemsData, RowsReachTheBuiltItems) {
     tr::test::TestGame g;
     g.room(1);
     auto itemOn = [&](const std::string& key) -> Item* {
-        for (const std::string& a : splitList(ItemsData::Room1.find(key)->START_POS_ANCHORS, true))
+        for (const std::string& a : splitList(ItemsData::tableOf(1)->find(key)->START_POS_ANCHORS, true))
             if (GameObject* anchor = g.find("ImageBG/Room1/" + a))
                 if (anchor->childCount() > 0)
                     if (Item* it = anchor->child(0)->GetComponent<Item>(); it && anchor->child(0)->name() == itemNameOfKey(key))

@@ -56,7 +56,7 @@ TEST(RoomSetup, RoomOneCountersHintsAndHold) {
     EXPECT_EQ(g.world().FindAnywhere("HintCanvas/HelpImageBG")->GetComponent<CanvasGroup>()->alpha, 0.0f);
 
     // Every table row became an item under this room's anchors.
-    for (const auto& [key, row] : ItemsData::Room1) {
+    for (const auto& [key, row] : *ItemsData::tableOf(1)) {
         GameObject* it = g.find(itemNameOfKey(key));
         ASSERT_NE(it, nullptr) << key;
         EXPECT_NE(it->path().find("ImageBG/Room1/"), std::string::npos) << it->path();

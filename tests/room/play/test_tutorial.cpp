@@ -19,7 +19,7 @@ namespace {
 const char* kHand = "Canvas/TutorialOverlay/Hand";
 const char* kBtnHint = "Canvas/TopBar/BtnHint";
 
-int phase() { return Tutorial::TutorialPhase; }
+TourStep phase() { return Tutorial::TutorialPhase; }
 GameObject* hand(TestGame& g) { return g.find(kHand); }
 Vec3 placeOf(TestGame& g, const std::string& path) { return g.find(path)->position(); }
 bool handAt(TestGame& g, const std::string& path) { return distance(hand(g)->position(), placeOf(g, path)) < 1e-3f; }
@@ -30,7 +30,7 @@ bool shown(TestGame& g, const std::string& popUp) {
     return o && o->activeInHierarchy();
 }
 
-double untilPhase(TestGame& g, int p, double limit = 20) {
+double untilPhase(TestGame& g, TourStep p, double limit = 20) {
     return secondsUntil(
         g, [p] { return phase() == p; }, limit);
 }
@@ -70,21 +70,21 @@ void wipe(TestGame& g) { g.cmd("drag Duster ImageBG/Room1/A2 0.5"); }
 void placeCandle(TestGame& g) { g.dragTo("Candle", placeOf(g, "ImageBG/Room1/E8"), 0.5); }
 
 // The tour as far as the given phase, done the way it asks.
-void playTo(TestGame& g, int target) {
-    ASSERT_GE(untilPhase(g, 2), 0);
-    if (target == 2) return;
+void playTo(TestGame& g, TourStep target) {
+    ASSERT_GE(untilPhase(g, TourStep::tryDuster), 0);
+    if (target == TourStep::tryDuster) return;
     g.advance(0.5);  // the duster is back in its slot
     wipe(g);
-    ASSERT_EQ(phase(), 3);
-    ASSERT_GE(untilPhase(g, 4), 0);
-    if (target == 4) return;
+    ASSERT_EQ(phase(), TourStep::dusterDone);
+    ASSERT_GE(untilPhase(g, TourStep::tryTap), 0);
+    if (target == TourStep::tryTap) return;
     g.cmd("tap Blanket_A");
-    ASSERT_EQ(phase(), 5);
-    ASSERT_GE(untilPhase(g, target == 6 ? 6 : 7), 0);
-    if (target <= 7) return;
+    ASSERT_EQ(phase(), TourStep::tapDone);
+    ASSERT_GE(untilPhase(g, target == TourStep::showDrag ? TourStep::showDrag : TourStep::tryDrag), 0);
+    if (target <= TourStep::tryDrag) return;
     placeCandle(g);
-    ASSERT_EQ(phase(), 8);
-    ASSERT_GE(untilPhase(g, 9), 0);
+    ASSERT_EQ(phase(), TourStep::dragDone);
+    ASSERT_GE(untilPhase(g, TourStep::tryHint), 0);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ TEST(Tutorial, StartsWithTheDusterDemonstrationAndTheClockStandsStill) {
     g.cmd("room 1");
     Tutorial* tut = g.comp<Tutorial>("Main Camera");
     EXPECT_TRUE(Tutorial::bTutorial);
-    EXPECT_EQ(phase(), 1);
+    EXPECT_EQ(phase(), TourStep::showDuster);
     EXPECT_EQ(Tutorial::Instance, tut);
     ASSERT_NE(hand(g), nullptr);
     EXPECT_TRUE(handAt(g, "Canvas/ToolBar/ToolSlot1"));
@@ -109,8 +109,8 @@ TEST(Tutorial, StartsWithTheDusterDemonstrationAndTheClockStandsStill) {
     EXPECT_EQ(hand(g)->GetComponent<Animator>()->currentState(), "Drag");
     g.advance(1.0);
     EXPECT_TRUE(handAt(g, "ImageBG/Room1/A2"));
-    EXPECT_EQ(phase(), 1);
-    expectAbout(g.world().time() + secondsUntil(g, [] { return phase() == 2; }), 3.1, 6);
+    EXPECT_EQ(phase(), TourStep::showDuster);
+    expectAbout(g.world().time() + secondsUntil(g, [] { return phase() == TourStep::tryDuster; }), 3.1, 6);
     g.advance(0.5);
     EXPECT_EQ(duster->parent(), g.find("Tool01Mask"));
     EXPECT_LT(distance(duster->position(), slot), 1e-3f);
@@ -124,53 +124,53 @@ TEST(Tutorial, OnlyTheDusterCanBePickedUpAndOnlyInPhaseTwo) {
     TestGame g;
     g.cmd("room 1");
     g.advance(0.3);
-    ASSERT_EQ(phase(), 1);
+    ASSERT_EQ(phase(), TourStep::showDuster);
     EXPECT_FALSE(pickUp(g, "Duster"));
-    ASSERT_GE(untilPhase(g, 2), 0);
+    ASSERT_GE(untilPhase(g, TourStep::tryDuster), 0);
     g.advance(0.5);
     for (const char* tool : {"Brush", "Sponge"}) {
         EXPECT_FALSE(pickUp(g, tool)) << tool;
         EXPECT_EQ(g.find(tool)->parent()->name().substr(0, 4), "Tool") << tool;
     }
     EXPECT_TRUE(pickUp(g, "Duster"));
-    EXPECT_EQ(phase(), 2);  // dropped where there is nothing to wipe
+    EXPECT_EQ(phase(), TourStep::tryDuster);  // dropped where there is nothing to wipe
 }
 
 TEST(Tutorial, DoingNothingInPhaseTwoRepeatsTheDemonstration) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 2);
-    expectAbout(secondsUntil(g, [] { return phase() == 1; }), kWait, 2);
+    playTo(g, TourStep::tryDuster);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::showDuster; }), kWait, 2);
     EXPECT_TRUE(handAt(g, "Canvas/ToolBar/ToolSlot1"));
     EXPECT_EQ(hand(g)->localScale(), (Vec3{-1, 1, 1}));
-    expectAbout(secondsUntil(g, [] { return phase() == 2; }), 3.1, 6);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::tryDuster; }), 3.1, 6);
 }
 
 TEST(Tutorial, DraggingTheDusterWithoutWipingStartsTheFiveSecondsAgain) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 2);
+    playTo(g, TourStep::tryDuster);
     g.advance(3.5);
     holdAround(g, "Duster", kEmptyFloor, 3.0);  // across the moment the count would have run out
-    EXPECT_EQ(phase(), 2);
+    EXPECT_EQ(phase(), TourStep::tryDuster);
     g.cmd("up");
     EXPECT_EQ(RoomScene::ToolActionsLeft[0], 2);
-    expectAbout(secondsUntil(g, [] { return phase() == 1; }), kWait, 3);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::showDuster; }), kWait, 3);
 }
 
 TEST(Tutorial, AWipeLeadsToTheTapWhichOnlyTheBlanketTakes) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 2);
+    playTo(g, TourStep::tryDuster);
     g.advance(0.5);
     wipe(g);
-    EXPECT_EQ(phase(), 3);
+    EXPECT_EQ(phase(), TourStep::dusterDone);
     EXPECT_EQ(RoomScene::ToolActionsLeft[0], 1);
     g.cmd("tap Blanket_A");  // not yet
-    EXPECT_EQ(phase(), 3);
+    EXPECT_EQ(phase(), TourStep::dusterDone);
     EXPECT_FALSE(g.item("Blanket_A")->bTaskCompleted);
     expectAbout(2.0 / 60 + secondsUntil(g, [&] { return handAt(g, "ImageBG/Room1/A23"); }), 1.5, 2);
-    expectAbout(secondsUntil(g, [] { return phase() == 4; }), 2.0);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::tryTap; }), 2.0);
     EXPECT_EQ(hand(g)->GetComponent<Animator>()->currentState(), "Press");
 
     const Vec3 candle = g.find("Candle")->position();
@@ -179,28 +179,28 @@ TEST(Tutorial, AWipeLeadsToTheTapWhichOnlyTheBlanketTakes) {
     g.cmd("tap Picture1");
     placeCandle(g);
     EXPECT_FALSE(pickUp(g, "Duster"));
-    EXPECT_EQ(phase(), 4);
+    EXPECT_EQ(phase(), TourStep::tryTap);
     EXPECT_FALSE(g.item("LampShade_A")->bTaskCompleted);
     EXPECT_FLOAT_EQ(g.find("Picture1")->rotation(), picture);
     EXPECT_LT(distance(g.find("Candle")->position(), candle), 1e-3f);
 
     const std::int32_t done = GameData::CompletedTasks;
     g.cmd("tap Blanket_A");
-    EXPECT_EQ(phase(), 5);
+    EXPECT_EQ(phase(), TourStep::tapDone);
     EXPECT_NE(g.world().FindAnywhere("RoomCanvas/ImageBG/Room1/E7/Blanket_B"), nullptr);
     g.frames(1);
     EXPECT_EQ(GameData::CompletedTasks, done + 1);
-    expectAbout(1.0 / 60 + secondsUntil(g, [] { return phase() == 6; }), 1.0, 2);
+    expectAbout(1.0 / 60 + secondsUntil(g, [] { return phase() == TourStep::showDrag; }), 1.0, 2);
     EXPECT_TRUE(handAt(g, "ImageBG/Room1/A24"));
 }
 
 TEST(Tutorial, PhaseSevenTakesOnlyTheCandleAndItsPlacingLeadsToTheHintButton) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 6);
+    playTo(g, TourStep::showDrag);
     placeCandle(g);  // during the demonstration: refused
     EXPECT_FALSE(g.item("Candle")->bTaskCompleted);
-    ASSERT_GE(untilPhase(g, 7), 0);
+    ASSERT_GE(untilPhase(g, TourStep::tryDrag), 0);
     EXPECT_EQ(g.find("Candle")->parent(), g.find("ImageBG/Room1/A24"));
     EXPECT_LT(distance(g.find("Candle")->localPosition(), Vec3{0, 0, 0}), 1e-3f);
 
@@ -209,15 +209,15 @@ TEST(Tutorial, PhaseSevenTakesOnlyTheCandleAndItsPlacingLeadsToTheHintButton) {
     EXPECT_LT(distance(g.find("PalmTree")->position(), palm), 1e-3f);
     EXPECT_FALSE(pickUp(g, "Duster"));
     EXPECT_FALSE(hintPressable(g));
-    EXPECT_EQ(phase(), 7);
+    EXPECT_EQ(phase(), TourStep::tryDrag);
 
     placeCandle(g);
-    EXPECT_EQ(phase(), 8);
+    EXPECT_EQ(phase(), TourStep::dragDone);
     EXPECT_FALSE(hintPressable(g));
     expectAbout(secondsUntil(g, [&] { return handAt(g, kBtnHint); }), 1.5, 2);
     EXPECT_EQ(hand(g)->localScale(), (Vec3{-1, 1, 1}));
     EXPECT_FALSE(hintPressable(g));
-    expectAbout(secondsUntil(g, [] { return phase() == 9; }), 2.0);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::tryHint; }), 2.0);
     EXPECT_TRUE(hintPressable(g));
     g.advance(1);
     g.frames(1);
@@ -227,49 +227,49 @@ TEST(Tutorial, PhaseSevenTakesOnlyTheCandleAndItsPlacingLeadsToTheHintButton) {
 TEST(Tutorial, DoingNothingInPhaseSevenShowsTheDragAgain) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 7);
-    expectAbout(secondsUntil(g, [] { return phase() == 6; }), kWait, 2);
+    playTo(g, TourStep::tryDrag);
+    expectAbout(secondsUntil(g, [] { return phase() == TourStep::showDrag; }), kWait, 2);
     EXPECT_TRUE(handAt(g, "ImageBG/Room1/A24"));
-    ASSERT_GE(untilPhase(g, 7), 0);
+    ASSERT_GE(untilPhase(g, TourStep::tryDrag), 0);
     placeCandle(g);
-    EXPECT_EQ(phase(), 8);
+    EXPECT_EQ(phase(), TourStep::dragDone);
 }
 
 TEST(Tutorial, HoldingTheCandleLongerThanTheWaitStillCounts) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 7);
+    playTo(g, TourStep::tryDrag);
     holdAround(g, "Candle", beside(g, "Candle", 60, 60), 6.0);
-    EXPECT_EQ(phase(), 7);  // no demonstration under the player's finger
+    EXPECT_EQ(phase(), TourStep::tryDrag);  // no demonstration under the player's finger
     g.cmd("move " + g.at(placeOf(g, "ImageBG/Room1/E8")));
     g.cmd("up");
-    EXPECT_EQ(phase(), 8);
-    EXPECT_GE(untilPhase(g, 9), 0);
+    EXPECT_EQ(phase(), TourStep::dragDone);
+    EXPECT_GE(untilPhase(g, TourStep::tryHint), 0);
 }
 
 TEST(Tutorial, HintButtonInPhaseNineGivesAFreeLongHintAndEndsTheTour) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 7);
+    playTo(g, TourStep::tryDrag);
     placeCandle(g);
     g.sounds();
     g.cmd(std::string("tap ") + kBtnHint);  // phase 8: not yet
-    EXPECT_EQ(phase(), 8);
+    EXPECT_EQ(phase(), TourStep::dragDone);
     EXPECT_FALSE(hintLayer(g).activeSelf());
     EXPECT_TRUE(g.sounds().empty());
-    ASSERT_GE(untilPhase(g, 9), 0);
+    ASSERT_GE(untilPhase(g, TourStep::tryHint), 0);
 
     g.cmd(std::string("tap ") + kBtnHint);
     const double pressed = g.world().time();
-    EXPECT_EQ(phase(), 10);
+    EXPECT_EQ(phase(), TourStep::hintOn);
     EXPECT_EQ(GameData::HintsLeft, 3);
     EXPECT_TRUE(hintLayer(g).activeSelf());
     EXPECT_EQ(TestGame::count(g.sounds(), "buttonClick"), 1);
     EXPECT_TRUE(Tutorial::bTutorial);
     secondsUntil(g, [&] { return hintLayer(g).GetComponent<CanvasGroup>()->alpha == 0; });
     expectAbout(g.world().time() - pressed, 4.02, 3);
-    EXPECT_EQ(phase(), 10);
-    secondsUntil(g, [] { return phase() == 100; });
+    EXPECT_EQ(phase(), TourStep::hintOn);
+    secondsUntil(g, [] { return phase() == TourStep::over; });
     expectAbout(g.world().time() - pressed, 4.54, 5);
     EXPECT_FALSE(Tutorial::bTutorial);
     EXPECT_EQ(g.prefs().GetInt("TUTORIAL", 0), 1);
@@ -287,7 +287,7 @@ TEST(Tutorial, HintButtonInPhaseNineGivesAFreeLongHintAndEndsTheTour) {
 TEST(Tutorial, LeavingTheRoomMidTourRunsItAgainFromTheStart) {
     TestGame g;
     g.cmd("room 1");
-    playTo(g, 4);
+    playTo(g, TourStep::tryTap);
     g.find("Main Camera")->SendMessage("btnHomeClick");
     g.frames(2);
     ASSERT_EQ(g.world().sceneName(), "Map");
@@ -295,12 +295,12 @@ TEST(Tutorial, LeavingTheRoomMidTourRunsItAgainFromTheStart) {
 
     g.cmd("room 1");
     EXPECT_TRUE(Tutorial::bTutorial);
-    EXPECT_EQ(phase(), 1);
+    EXPECT_EQ(phase(), TourStep::showDuster);
     EXPECT_EQ(Tutorial::Instance, g.comp<Tutorial>("Main Camera"));
     EXPECT_TRUE(handAt(g, "Canvas/ToolBar/ToolSlot1"));
     EXPECT_FALSE(hintPressable(g));
     EXPECT_EQ(GameData::TimeLeft, 285);
-    playTo(g, 4);
+    playTo(g, TourStep::tryTap);
 }
 
 // A new player (or the test switch over a finished tour) plays the whole tour by pointer; afterwards the room
@@ -316,19 +316,19 @@ TEST(Tutorial, WholeTourByPointerLeavesAPlayableRoom) {
         g.frames(1);
         ASSERT_TRUE(Tutorial::bTutorial) << testSwitch;
         EXPECT_EQ(GameData::TutorialShown, 0);  // every phase gate is live
-        ASSERT_GE(untilPhase(g, 2), 0);
+        ASSERT_GE(untilPhase(g, TourStep::tryDuster), 0);
         g.advance(0.5);
         EXPECT_FALSE(pickUp(g, "Brush"));
         wipe(g);
-        ASSERT_GE(untilPhase(g, 4), 0);
+        ASSERT_GE(untilPhase(g, TourStep::tryTap), 0);
         g.cmd("tap Picture1");
         EXPECT_FALSE(g.item("Picture1")->bTaskCompleted);
         g.cmd("tap Blanket_A");
-        ASSERT_GE(untilPhase(g, 7), 0);
+        ASSERT_GE(untilPhase(g, TourStep::tryDrag), 0);
         placeCandle(g);
-        ASSERT_GE(untilPhase(g, 9), 0);
+        ASSERT_GE(untilPhase(g, TourStep::tryHint), 0);
         g.cmd(std::string("tap ") + kBtnHint);
-        ASSERT_GE(untilPhase(g, 100, 6), 0);
+        ASSERT_GE(untilPhase(g, TourStep::over, 6), 0);
         EXPECT_EQ(g.prefs().GetInt("TUTORIAL", 0), 1);
         EXPECT_EQ(GameData::TimeLeft, 285);
         EXPECT_EQ(GameData::CompletedTasks, 3);
@@ -359,7 +359,7 @@ TEST(Tutorial, GrabbingTheDusterWhileItSlidesHomeDoesNotJamTheTour) {
     // again and the tour would wait in phase 2 for ever).
     TestGame g;
     g.cmd("room 1");
-    ASSERT_GE(untilPhase(g, 2), 0);
+    ASSERT_GE(untilPhase(g, TourStep::tryDuster), 0);
     g.frames(3);  // the duster has just begun to slide home
     holdAround(g, "Duster", beside(g, "Duster", 100, -100), 0.5);
     g.cmd("up");
@@ -368,5 +368,5 @@ TEST(Tutorial, GrabbingTheDusterWhileItSlidesHomeDoesNotJamTheTour) {
     EXPECT_EQ(g.find("Duster")->parent(), g.find("Tool01Mask"));
     g.advance(0.5);
     wipe(g);
-    EXPECT_EQ(phase(), 3);
+    EXPECT_EQ(phase(), TourStep::dusterDone);
 }
