@@ -18,7 +18,7 @@ namespace tr::test {
 
 class TestGame {
 public:
-    explicit TestGame(unsigned seed = 1, std::string prefsPath = "") {
+    explicit TestGame(unsigned seed = 1, std::string prefsPath = "", int width = 1920, int height = 1080) {
         resetAllStatics();
         Log::setToStderr(false);
         Log::keepBuffer(true);
@@ -28,6 +28,8 @@ public:
         o.game.prefsPath = prefsPath;
         o.game.seed = seed;
         o.game.seeded = true;
+        o.width = width;
+        o.height = height;
         driver = std::make_unique<Driver>(o);
     }
     ~TestGame() {

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +22,14 @@
 #include "room/content/ItemsData.h"
 
 namespace tr::test {
+
+// A window size the rules and the solver run at.
+struct Screen {
+    int w = 1920, h = 1080;
+    bool wide() const { return w * 9 == h * 16; }
+    std::string name() const { return std::to_string(w) + "x" + std::to_string(h); }
+};
+inline void PrintTo(const Screen& s, std::ostream* os) { *os << s.name(); }
 
 struct TaskItem {
     std::string key;
@@ -146,10 +157,14 @@ public:
     // Pixels per world unit on this screen.
     float ppu() const { return w_.viewport().h / w_.worldHeight(); }
 
-    // Shorter side, in screen pixels, of the painted part of the sprite and of the touch area.
-    float paintedShortSide(const GameObject& o) const {
+    // Bounding box, in the object's own units (y up), of the painted part of its sprite; none when nothing
+    // is painted.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    static std::optional<Box> paintedBox(const GameObject& o) {
         const auto* s = o.GetComponent<SpriteRenderer>();
-        if (!s) return 0;
+        if (!s) return std::nullopt;
         const ArtMask* m = maskOf(s->sprite);
         float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
         if (m) {
@@ -164,10 +179,63 @@ public:
                         v0 = std::min(v0, static_cast<float>(y) / static_cast<float>(m->h));
                         v1 = std::max(v1, static_cast<float>(y + 1) / static_cast<float>(m->h));
                     }
-            if (u1 <= u0) return 0;
+            if (u1 <= u0) return std::nullopt;
         }
+        if (s->flipX) std::tie(u0, u1) = std::pair{1 - u1, 1 - u0};
+        return Box{(u0 - 0.5f) * s->size.x, (0.5f - v1) * s->size.y, (u1 - 0.5f) * s->size.x, (0.5f - v0) * s->size.y};
+    }
+
+    // Shorter side, in screen pixels, of the painted part of the sprite and of the touch area.
+    float paintedShortSide(const GameObject& o) const {
+        const auto b = paintedBox(o);
+        if (!b) return 0;
         const Affine a = o.worldMatrix();
-        return std::min((u1 - u0) * s->size.x * a.scaleX(), (v1 - v0) * s->size.y * a.scaleY()) * ppu();
+        return std::min((b->x1 - b->x0) * a.scaleX(), (b->y1 - b->y0) * a.scaleY()) * ppu();
+    }
+
+    // How far, in screen pixels, the touch area of `o` reaches past the painted part of its picture on its
+    // farthest side (0 when it stays inside).
+    float touchOverreach(const GameObject& o) const {
+        const auto* c = o.GetComponent<Collider2D>();
+        const auto b = paintedBox(o);
+        if (!c || !b) return 0;
+        const Vec2 half = c->shape == Collider2D::Shape::Box ? Vec2{c->size.x / 2, c->size.y / 2} : Vec2{c->radius, c->radius};
+        const Affine a = o.worldMatrix();
+        const float sx = a.scaleX() * ppu(), sy = a.scaleY() * ppu();
+        return std::max({0.0f, (b->x0 - (c->offset.x - half.x)) * sx, (c->offset.x + half.x - b->x1) * sx,
+                         (b->y0 - (c->offset.y - half.y)) * sy, (c->offset.y + half.y - b->y1) * sy});
+    }
+
+    // Of the painted points of `o` (n x n over its rectangle) that no sprite drawn above paints over, the
+    // share where a press of kind k reaches `o` through the world's own hit test (-1 when none shows), and
+    // what the other presses hit instead.
+    struct Coverage {
+        float share = -1;
+        std::map<std::string, int> others;  // by name of what was hit; "off screen" or "nothing"
+        int seen = 0;
+    };
+    Coverage touchCoverage(const GameObject& o, PointerKind k, int n = 16) const {
+        const Key key = keyOf(o);
+        std::vector<const GameObject*> above;
+        for (const GameObject* c : sprites())
+            if (c != &o && key < keyOf(*c)) above.push_back(c);
+        Coverage out;
+        int taken = 0;
+        for (const Vec2& p : paintedPoints(o, n)) {
+            if (std::any_of(above.begin(), above.end(), [&](const GameObject* c) { return paints(*c, p); })) continue;
+            ++out.seen;
+            if (receiverAt(p, k) == &o) {
+                ++taken;
+                continue;
+            }
+            const Vec2 s = toScreen(p);
+            const bool on = s.x >= 0 && s.y >= 0 && s.x <= static_cast<float>(w_.screenWidth()) &&
+                            s.y <= static_cast<float>(w_.screenHeight());
+            const GameObject* hit = on ? w_.hitTest(s.x, s.y) : nullptr;
+            ++out.others[!on ? "off screen" : hit ? hit->name() : "nothing"];
+        }
+        if (out.seen) out.share = static_cast<float>(taken) / static_cast<float>(out.seen);
+        return out;
     }
     float touchShortSide(const GameObject& o) const {
         const auto* c = o.GetComponent<Collider2D>();

@@ -5,7 +5,12 @@
 //   touch-share   at the start every item a child touches gets at least 60 % of the presses on its area;
 //   grab-size     every item a finger grabs is at least 100 px on its shorter side at 1920 x 1080,
 //                 both its painted picture and its touch area;
-//   placed-hides  a placed item hides at most 25 % of an item still to do.
+//   placed-hides  a placed item hides at most 25 % of an item still to do;
+//   touch-covers  at the start at least 90 % of what shows of the picture of every item a child touches takes
+//                 the press, through the world's own hit test (a picture under the interface counts as missed);
+//   touch-reach   the touch area of such an item reaches at most 30 px (at 1920 x 1080) past its painted picture.
+// At other window shapes than 16:9 only the rules that depend on where the screen puts things are checked
+// (under-ui, touch-share, touch-covers); the others measure the room itself and are the same on any screen.
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +32,8 @@ struct Finding {
     std::set<unsigned> seeds;
 };
 
-constexpr float kMinVisible = 0.6f, kMinTouchShare = 0.6f, kMinGrabPx = 100, kMaxHidden = 0.25f;
+constexpr float kMinVisible = 0.6f, kMinTouchShare = 0.6f, kMinGrabPx = 100, kMaxHidden = 0.25f, kMinCoverage = 0.9f,
+                kMaxOverreachPx = 30;
 
 inline std::string pct(float f) {
     char b[16];
@@ -42,13 +48,13 @@ inline std::string px(float f) {
 
 class RoomRules {
 public:
-    explicit RoomRules(int room) : room_(room) {}
+    explicit RoomRules(int room, Screen screen = {}) : room_(room), screen_(screen) {}
     // Runs on every built room before the checks; lets a test break a layout on purpose.
     std::function<void(TestGame&)> tamper;
 
     // Rules that hold at the start, on a room built with `seed`.
     void checkStart(unsigned seed) {
-        TestGame g(seed);
+        TestGame g(seed, "", screen_.w, screen_.h);
         g.room(room_);
         if (tamper) tamper(g);
         Probe p(g.world());
@@ -75,7 +81,7 @@ public:
                 if (b > 0) add(seed, t, "under-ui", "dirt drawn under " + z.name, b, pct(b) + " of its picture");
             }
             // dirt-visible
-            if (dirt) {
+            if (dirt && screen_.wide()) {
                 const float v = p.visibleShare(*t.obj);
                 if (v < kMinVisible)
                     add(seed, t, "dirt-visible", "covered by " + coverers(p, *t.obj), kMinVisible - v, pct(v) + " visible");
@@ -104,8 +110,21 @@ public:
                     add(seed, t, "touch-share", "presses go to " + who, kMinTouchShare - s, pct(s) + " of presses reach it");
                 }
             }
+            // touch-covers, touch-reach
+            if (isTouched(t.row->ACTION)) {
+                const PointerKind k = isGrabbed(t.row->ACTION) ? PointerKind::BeginDrag : PointerKind::Click;
+                const auto c = p.touchCoverage(*t.obj, k);
+                auto low = coverage_.try_emplace(t.key + "@" + t.anchor, 1.0f).first;
+                if (c.seen) low->second = std::min(low->second, c.share);
+                if (c.seen && c.share < kMinCoverage)
+                    add(seed, t, "touch-covers", "missed presses hit " + top3(c.others, c.seen), kMinCoverage - c.share,
+                        pct(c.share) + " of its painted picture takes the press");
+                const float r = screen_.wide() ? p.touchOverreach(*t.obj) : 0;
+                if (r > kMaxOverreachPx)
+                    add(seed, t, "touch-reach", "touch area reaches " + px(r) + " past its picture", r - kMaxOverreachPx);
+            }
             // grab-size
-            if (isGrabbed(t.row->ACTION)) {
+            if (isGrabbed(t.row->ACTION) && screen_.wide()) {
                 const float a = p.paintedShortSide(*t.obj), b = p.touchShortSide(*t.obj);
                 if (a < kMinGrabPx)
                     add(seed, t, "grab-size", "picture", kMinGrabPx - a, "picture " + px(a) + " on its shorter side");
@@ -118,7 +137,7 @@ public:
     // Places every item that has a place, one after the other (holders after what goes into them), in row
     // order or in reverse, and measures what each placed look hides of the items still to do.
     void checkPlacing(unsigned seed, bool reverse) {
-        TestGame g(seed);
+        TestGame g(seed, "", screen_.w, screen_.h);
         g.room(room_);
         if (tamper) tamper(g);
         auto items = taskItems(g, room_);
@@ -177,8 +196,10 @@ public:
             for (const std::string& a : splitList(row.START_POS_ANCHORS, true)) all.insert(key + "@" + a);
         for (unsigned s = 1; s <= maxSeeds; ++s) {
             checkStart(s);
-            checkPlacing(s, false);
-            checkPlacing(s, true);
+            if (screen_.wide()) {
+                checkPlacing(s, false);
+                checkPlacing(s, true);
+            }
             seedsRun_ = s;
             if (s >= minSeeds && std::includes(used_.begin(), used_.end(), all.begin(), all.end())) break;
         }
@@ -192,19 +213,33 @@ public:
         return out;
     }
     unsigned seedsRun() const { return seedsRun_; }
+    // The lowest touch-covers share seen for each item on each start anchor ("key@anchor").
+    const std::map<std::string, float>& coverage() const { return coverage_; }
     const std::vector<std::string>& unbuilt() const { return unbuilt_; }
 
 private:
     void add(unsigned seed, const TaskItem& t, const std::string& rule, const std::string& what, float amount,
              const std::string& detail = "") {
         const std::string id =
-            t.key + "|" + t.anchor + "|" + rule + "|" + (rule == "touch-share" || rule == "dirt-visible" ? "" : what);
+            t.key + "|" + t.anchor + "|" + rule + "|" +
+            (rule == "touch-share" || rule == "dirt-visible" || rule == "touch-covers" || rule == "touch-reach" ? "" : what);
         auto [it, fresh] = found_.try_emplace(id);
         Finding& f = it->second;
         if (fresh || amount > f.amount) {
             f = Finding{room_, t.key, t.anchor, rule, detail.empty() ? what : detail + "; " + what, amount, f.seeds};
         }
         f.seeds.insert(seed);
+    }
+
+    // The three commonest of `n` presses, with their shares.
+    static std::string top3(const std::map<std::string, int>& counts, int n) {
+        std::vector<std::pair<int, std::string>> v;
+        for (const auto& [name, c] : counts) v.push_back({c, name});
+        std::sort(v.rbegin(), v.rend());
+        std::string s;
+        for (std::size_t i = 0; i < v.size() && i < 3; ++i)
+            s += (i ? ", " : "") + v[i].second + " " + pct(static_cast<float>(v[i].first) / static_cast<float>(n));
+        return s;
     }
 
     static std::string nameOf(const std::vector<TaskItem>& items, const GameObject* o) {
@@ -237,6 +272,8 @@ private:
     }
 
     int room_;
+    Screen screen_;
+    std::map<std::string, float> coverage_;
     std::map<std::string, Finding> found_;
     std::set<std::string> used_;
     std::vector<std::string> unbuilt_;

@@ -25,18 +25,24 @@ GameObject* anchorOf(TestGame& g, int room, const std::string& name) {
 
 }  // namespace
 
-class RoomLayout : public ::testing::TestWithParam<int> {};
+class RoomLayout : public ::testing::TestWithParam<std::tuple<int, Screen>> {};
 
 TEST_P(RoomLayout, KeepsTheRulesForEveryStartAnchor) {
-    RoomRules r(GetParam());
+    const auto [room, screen] = GetParam();
+    RoomRules r(room, screen);
     r.checkAllSeeds();
     EXPECT_TRUE(r.unbuilt().empty()) << r.unbuilt().size() << " start anchors never drawn in " << r.seedsRun() << " seeds";
-    for (const Finding& f : r.findings()) ADD_FAILURE() << describe(f);
+    for (const Finding& f : r.findings()) ADD_FAILURE() << describe(f) << " at " << screen.name();
 }
 
-// Every room is checked.
-auto roomName = [](const ::testing::TestParamInfo<int>& i) { return "Room" + std::to_string(i.param); };
-INSTANTIATE_TEST_SUITE_P(Rooms, RoomLayout, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8), roomName);
+// Every room, on a 16:9 screen and on a 4:3 tablet's.
+auto roomName = [](const ::testing::TestParamInfo<std::tuple<int, Screen>>& i) {
+    return "Room" + std::to_string(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name();
+};
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomLayout,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
+                                            ::testing::Values(Screen{1920, 1080}, Screen{1024, 768})),
+                         roomName);
 
 // The rules see the faults they are for: each case breaks room 1 in one way.
 TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
@@ -77,6 +83,39 @@ TEST(RoomLayoutRules, EachRuleCatchesItsFault) {
          [](TestGame& g) { anchorOf(g, 1, "E8")->setPosition(itemOf(g, 1, "Picture2")->position()); }, "Picture2",
          "placed-hides"},
     };
+    auto collider = [](const char* key, auto change) {
+        return [=](TestGame& g) {
+            GameObject* o = itemOf(g, 1, key);
+            ASSERT_NE(o, nullptr) << key;
+            change(*o->GetComponent<Collider2D>());
+        };
+    };
+    const Case touchCases[] = {
+        {"the candle's touch area on its lower third only",
+         collider("Candle",
+                  [](Collider2D& c) {
+                      c.offset.y -= c.size.y / 3;
+                      c.size.y /= 3;
+                  }),
+         "Candle", "touch-covers"},
+        {"the candle's touch area twice its picture",
+         collider("Candle",
+                  [](Collider2D& c) {
+                      c.size = {c.size.x * 2, c.size.y * 2};
+                  }),
+         "Candle", "touch-reach"},
+        {"candle picture under the pause button", cases[0].tamper, "Candle", "touch-covers"},
+    };
+    for (const Screen screen : {Screen{1920, 1080}, Screen{1024, 768}})
+        for (const Case& c : touchCases) {
+            if (!screen.wide() && std::string(c.rule) == "touch-reach") continue;  // measured at 16:9 only
+            RoomRules r(1, screen);
+            r.tamper = c.tamper;
+            r.checkStart(1);
+            bool seen = false;
+            for (const Finding& f : r.findings()) seen |= f.key == c.key && f.rule == c.rule;
+            EXPECT_TRUE(seen) << c.what << " at " << screen.name();
+        }
     for (const Case& c : cases) {
         RoomRules r(1);
         r.tamper = c.tamper;

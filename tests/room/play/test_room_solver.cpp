@@ -10,13 +10,13 @@
 using namespace tr;
 using namespace tr::test;
 
-class RoomSolver : public ::testing::TestWithParam<int> {};
+class RoomSolver : public ::testing::TestWithParam<std::tuple<int, Screen>> {};
 
 TEST_P(RoomSolver, FinishesByPointerWithinTheClock) {
-    const int room = GetParam();
+    const auto [room, screen] = GetParam();
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
-        SCOPED_TRACE("room " + std::to_string(room) + " seed " + std::to_string(seed));
-        TestGame g(seed);
+        SCOPED_TRACE("room " + std::to_string(room) + " seed " + std::to_string(seed) + " at " + screen.name());
+        TestGame g(seed, "", screen.w, screen.h);
         g.room(room);
         const double start = g.world().time();
         Player p(g, room);
@@ -30,5 +30,11 @@ TEST_P(RoomSolver, FinishesByPointerWithinTheClock) {
     }
 }
 
-auto solverRoomName = [](const ::testing::TestParamInfo<int>& i) { return "Room" + std::to_string(i.param); };
-INSTANTIATE_TEST_SUITE_P(Rooms, RoomSolver, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8), solverRoomName);
+// Every room, on a 16:9 screen and on a 4:3 tablet's.
+auto solverRoomName = [](const ::testing::TestParamInfo<std::tuple<int, Screen>>& i) {
+    return "Room" + std::to_string(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name();
+};
+INSTANTIATE_TEST_SUITE_P(Rooms, RoomSolver,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
+                                            ::testing::Values(Screen{1920, 1080}, Screen{1024, 768})),
+                         solverRoomName);
