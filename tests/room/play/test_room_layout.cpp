@@ -145,15 +145,37 @@ TEST(RoomLayoutReport, WritesEveryRoomsFindingsWhenAsked) {
            "- **grab-size**: every item that is dragged is at least 100 px on its shorter side at 1920 x 1080, both "
            "its painted picture and its touch area;\n"
            "- **placed-hides**: a placed item (or its tidy look) hides at most 25 % of the painted pixels of an item "
-           "still to do (placed in row order and in reverse order).\n\n"
+           "still to do (placed in row order and in reverse order);\n"
+           "- **touch-covers**: at the start at least 90 % of what shows of the painted picture of every item a child "
+           "taps or grabs takes the press through the world's hit test (interface included);\n"
+           "- **touch-reach**: such an item's touch area reaches at most 30 px past its painted picture.\n\n"
+           "The rules that depend on the window (under-ui, touch-share, touch-covers) are also checked on a 1024 x 768 "
+           "window.\n\n"
            "\"by how much\" is how far the item is from the rule's limit.\n\n";
     for (int room = 1; room <= 8; ++room) {
         RoomRules r(room);
         r.checkAllSeeds();
-        const auto fs = r.findings();
+        auto fs = r.findings();
         out << "## Room " << room << "\n\n"
             << r.seedsRun() << " seeds; " << (fs.empty() ? "all rules hold." : std::to_string(fs.size()) + " findings.")
             << "\n\n";
+        for (const Screen screen : {Screen{1920, 1080}, Screen{1024, 768}}) {
+            RoomRules at(room, screen);
+            if (!screen.wide()) {
+                at.checkAllSeeds();
+                for (const Finding& f : at.findings()) fs.push_back(f);
+            }
+            const auto& cov = screen.wide() ? r.coverage() : at.coverage();
+            if (cov.empty()) continue;
+            auto low = cov.begin();
+            float sum = 0;
+            for (auto it = cov.begin(); it != cov.end(); ++it) {
+                sum += it->second;
+                if (it->second < low->second) low = it;
+            }
+            out << "Touch coverage at " << screen.name() << ": " << cov.size() << " items on their start anchors, lowest "
+                << pct(low->second) << " (" << low->first << "), mean " << pct(sum / static_cast<float>(cov.size())) << ".\n\n";
+        }
         if (!r.unbuilt().empty()) {
             out << "Start anchors never drawn:";
             for (const auto& u : r.unbuilt()) out << " " << u;
