@@ -26,13 +26,37 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {}
 
 namespace {
 // JSON text must be UTF-8; keys or strings that are not (raw bytes from elsewhere) are stored as hex instead.
+// Well-formed UTF-8 only, as the JSON writer takes it: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool validUtf8(const std::string& s) {
-    try {
-        (void)nlohmann::json(s).dump();
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+        i += len;
     }
+    return true;
 }
 std::string toHex(const std::string& s) {
     static const char* d = "0123456789abcdef";
@@ -43,16 +67,21 @@ std::string toHex(const std::string& s) {
     }
     return out;
 }
-std::string fromHex(const std::string& h) {
+// Lower-case hex back to bytes; false when it is not that.
+bool fromHex(const std::string& h, std::string& out) {
     auto nib = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        throw std::runtime_error("holds a damaged raw entry");
+        return -1;
     };
-    if (h.size() % 2) throw std::runtime_error("holds a damaged raw entry");
-    std::string out;
-    for (std::size_t i = 0; i < h.size(); i += 2) out += static_cast<char>(nib(h[i]) * 16 + nib(h[i + 1]));
-    return out;
+    if (h.size() % 2) return false;
+    out.clear();
+    for (std::size_t i = 0; i < h.size(); i += 2) {
+        const int a = nib(h[i]), b = nib(h[i + 1]);
+        if (a < 0 || b < 0) return false;
+        out += static_cast<char>(a * 16 + b);
+    }
+    return true;
 }
 // What stands in for a number too large for any value (1e400, an integer of thousands of digits), which the
 // JSON reader would refuse along with the whole file. A list, which no settings value may be, so that it is
@@ -141,6 +170,80 @@ std::string kindOf(const nlohmann::json& v) {
     if (v.is_array()) return "a list";
     if (v.is_object()) return "a group of values";
     return "a number too large";
+}
+
+// Where JSON text stops being readable: the byte the reader gave up at, found without exceptions.
+class ErrorByte final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::size_t byte = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        byte = position;
+        return false;
+    }
+};
+
+// An integer that fits or a string, as a stored value; false for anything else.
+bool plainValue(const nlohmann::json& val, Prefs::Value& out) {
+    if (val.is_number_integer() && fitsInt(val)) {
+        out = static_cast<int>(val.get<std::int64_t>());
+        return true;
+    }
+    if (!val.is_string()) return false;
+    out = val.get<std::string>();
+    return true;
+}
+
+// The values of a settings text into `values`, each one of the wrong kind named in `dropped`. Returns why
+// the text cannot be used as a whole ("" when it can).
+std::string readValues(const std::string& text, std::map<std::string, Prefs::Value>& values, std::vector<std::string>& dropped) {
+    const std::string marked = markHugeNumbers(text);
+    const auto j = nlohmann::json::parse(marked, nullptr, false);
+    if (j.is_discarded()) {
+        ErrorByte at;
+        nlohmann::json::sax_parse(marked, &at);
+        return "is not readable settings text (byte " + std::to_string(at.byte) + ")";
+    }
+    if (!j.is_object()) return "is not a settings object";
+    const auto& v = j.contains("values") ? j["values"] : j;
+    if (!v.is_object()) return "has no values";
+    for (const auto& [k, val] : v.items()) {
+        Prefs::Value value;
+        if (plainValue(val, value))
+            values[k] = std::move(value);
+        else if (&v != &j || (k != "format" && k != "raw"))
+            dropped.push_back("\"" + k + "\" holds " + kindOf(val));
+    }
+    if (!j.contains("raw")) return "";
+    const auto& raw = j["raw"];
+    if (!raw.is_object()) {
+        dropped.push_back("the raw entries are damaged");
+        return "";
+    }
+    for (const auto& [hk, val] : raw.items()) {
+        std::string k, bytes;
+        Prefs::Value value;
+        const bool good = fromHex(hk, k) && plainValue(val, value) &&
+                          (std::holds_alternative<int>(value) || fromHex(std::get<std::string>(value), bytes));
+        if (!good) {
+            dropped.push_back("the raw entry " + hk.substr(0, 40) + " is damaged");
+            continue;
+        }
+        if (std::holds_alternative<std::string>(value)) value = std::move(bytes);
+        values[k] = std::move(value);
+    }
+    return "";
 }
 }  // namespace
 
@@ -254,44 +357,7 @@ std::string Prefs::load() {
     }
     // Values of the wrong kind are dropped one by one; only a file that cannot be read as a whole is set aside.
     std::vector<std::string> dropped;
-    if (reason.empty()) try {
-            const auto j = nlohmann::json::parse(markHugeNumbers(text));
-            if (!j.is_object()) throw std::runtime_error("is not a settings object");
-            const auto& v = j.contains("values") ? j["values"] : j;
-            if (!v.is_object()) throw std::runtime_error("has no values");
-            for (auto& [k, val] : v.items()) {
-                if (val.is_number_integer() && fitsInt(val))
-                    values_[k] = static_cast<int>(val.get<std::int64_t>());
-                else if (val.is_string())
-                    values_[k] = val.get<std::string>();
-                else if (&v != &j || (k != "format" && k != "raw"))
-                    dropped.push_back("\"" + k + "\" holds " + kindOf(val));
-            }
-            if (j.contains("raw")) {
-                const auto& raw = j["raw"];
-                if (!raw.is_object()) {
-                    dropped.push_back("the raw entries are damaged");
-                } else {
-                    for (auto& [hk, val] : raw.items()) {
-                        try {
-                            const std::string k = fromHex(hk);
-                            if (val.is_number_integer() && fitsInt(val))
-                                values_[k] = static_cast<int>(val.get<std::int64_t>());
-                            else if (val.is_string())
-                                values_[k] = fromHex(val.get<std::string>());
-                            else
-                                throw std::runtime_error("");
-                        } catch (const std::exception&) {
-                            dropped.push_back("the raw entry " + hk.substr(0, 40) + " is damaged");
-                        }
-                    }
-                }
-            }
-        } catch (const std::exception& e) {
-            reason = e.what();
-            if (const auto* pe = dynamic_cast<const nlohmann::json::parse_error*>(&e))
-                reason = "is not readable settings text (byte " + std::to_string(pe->byte) + ")";
-        }
+    if (reason.empty()) reason = readValues(text, values_, dropped);
     if (reason.empty() && dropped.empty()) return "";
     std::string line;
     if (!reason.empty()) {
