@@ -7,7 +7,7 @@ extern "C" {
 void tr_web_window_open(int fixedW, int fixedH);
 int tr_web_canvas_width();
 int tr_web_canvas_height();
-int tr_web_poll(float* events, int max);  // kind, x, y, w, h, touch, finger, size in mm, primary per event
+int tr_web_poll(float* events, int max);  // event records (platform/PageRecords.h)
 void tr_web_name_art(int id, const char* art);
 void tr_web_name_text(int id, const char* text);
 void tr_web_forget_texts();

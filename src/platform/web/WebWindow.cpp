@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/PageRecords.h"
 #include "platform/web/WebPage.h"
 
 namespace tr {
@@ -9,7 +10,6 @@ namespace {
 // Texts are interned for the page; counters and timers make new ones all the time, so the table starts
 // over when it grows large.
 constexpr std::size_t kMaxTexts = 4000;
-constexpr int kHeader = 9, kRecord = 20;
 }  // namespace
 
 WebWindow::WebWindow(int fixedW, int fixedH) { tr_web_window_open(fixedW, fixedH); }
@@ -20,21 +20,22 @@ void WebWindow::size(int& w, int& h) const {
 }
 
 void WebWindow::poll(std::vector<PlatformEvent>& out) {
-    constexpr int kMax = 64, kFields = 9;
-    float ev[kMax * kFields];
+    using namespace page;
+    constexpr int kMax = 64;
+    float ev[kMax * kEventFields];
     for (;;) {
         const int n = tr_web_poll(ev, kMax);
         for (int i = 0; i < n; ++i) {
-            const float* e = ev + i * kFields;
-            PlatformEvent p{static_cast<PlatformEvent::Kind>(static_cast<int>(e[0]))};
-            p.x = e[1];
-            p.y = e[2];
-            p.w = static_cast<int>(e[3]);
-            p.h = static_cast<int>(e[4]);
-            p.touch = e[5] != 0;
-            p.finger = static_cast<long long>(e[6]);
-            p.contactMm = e[7];
-            p.primary = e[8] != 0;
+            const float* e = ev + i * kEventFields;
+            PlatformEvent p{static_cast<PlatformEvent::Kind>(static_cast<int>(e[kEventKind]))};
+            p.x = e[kEventX];
+            p.y = e[kEventY];
+            p.w = static_cast<int>(e[kEventW]);
+            p.h = static_cast<int>(e[kEventH]);
+            p.touch = e[kEventTouch] != 0;
+            p.finger = static_cast<long long>(e[kEventFinger]);
+            p.contactMm = e[kEventContactMm];
+            p.primary = e[kEventPrimary] != 0;
             out.push_back(p);
         }
         if (n < kMax) break;
@@ -64,43 +65,44 @@ float WebWindow::textId(const std::string& text) {
 }
 
 void WebWindow::draw(const DrawList& list) {
-    buf_.assign(kHeader + kRecord * list.items.size(), 0.0f);
+    using namespace page;
+    buf_.assign(kListFields + kItemFields * list.items.size(), 0.0f);
     float* h = buf_.data();
-    h[0] = static_cast<float>(list.width);
-    h[1] = static_cast<float>(list.height);
-    h[2] = list.viewport.x;
-    h[3] = list.viewport.y;
-    h[4] = list.viewport.w;
-    h[5] = list.viewport.h;
-    h[6] = list.clear.r;
-    h[7] = list.clear.g;
-    h[8] = list.clear.b;
-    float* r = h + kHeader;
+    h[kListWidth] = static_cast<float>(list.width);
+    h[kListHeight] = static_cast<float>(list.height);
+    h[kViewX] = list.viewport.x;
+    h[kViewY] = list.viewport.y;
+    h[kViewW] = list.viewport.w;
+    h[kViewH] = list.viewport.h;
+    h[kClearR] = list.clear.r;
+    h[kClearG] = list.clear.g;
+    h[kClearB] = list.clear.b;
+    float* r = h + kListFields;
     for (const DrawItem& d : list.items) {
-        r[0] = static_cast<float>(static_cast<int>(d.kind));
-        r[1] = d.kind == DrawItem::Kind::Text ? textId(d.text) : artId(d.art);
-        r[2] = d.cx;
-        r[3] = d.cy;
-        r[4] = d.w;
-        r[5] = d.h;
-        r[6] = d.rotDeg;
-        r[7] = static_cast<float>((d.flipX ? 1 : 0) | (d.flipY ? 2 : 0) | (d.preserveAspect ? 4 : 0) | (d.bold ? 8 : 0) |
-                                  (d.clip ? 16 : 0));
-        r[8] = d.color.r;
-        r[9] = d.color.g;
-        r[10] = d.color.b;
-        r[11] = d.color.a;
-        r[12] = d.fill;
-        r[13] = static_cast<float>(static_cast<int>(d.fillMethod));
+        r[kItemKind] = static_cast<float>(static_cast<int>(d.kind));
+        r[kItemName] = d.kind == DrawItem::Kind::Text ? textId(d.text) : artId(d.art);
+        r[kItemX] = d.cx;
+        r[kItemY] = d.cy;
+        r[kItemW] = d.w;
+        r[kItemH] = d.h;
+        r[kItemTurn] = d.rotDeg;
+        r[kItemFlags] = static_cast<float>((d.flipX ? kFlipX : 0) | (d.flipY ? kFlipY : 0) |
+                                           (d.preserveAspect ? kKeepAspect : 0) | (d.bold ? kBold : 0) | (d.clip ? kClipped : 0));
+        r[kItemR] = d.color.r;
+        r[kItemG] = d.color.g;
+        r[kItemB] = d.color.b;
+        r[kItemA] = d.color.a;
+        r[kItemFill] = d.fill;
+        r[kItemFillMethod] = static_cast<float>(static_cast<int>(d.fillMethod));
         if (d.clip) {
-            r[14] = d.clip->x;
-            r[15] = d.clip->y;
-            r[16] = d.clip->w;
-            r[17] = d.clip->h;
+            r[kItemClipX] = d.clip->x;
+            r[kItemClipY] = d.clip->y;
+            r[kItemClipW] = d.clip->w;
+            r[kItemClipH] = d.clip->h;
         }
-        r[18] = d.fontPx;
-        r[19] = static_cast<float>(d.align);
-        r += kRecord;
+        r[kItemFontPx] = d.fontPx;
+        r[kItemAlign] = static_cast<float>(d.align);
+        r += kItemFields;
     }
     tr_web_draw(buf_.data(), static_cast<int>(list.items.size()));
 }

@@ -3,6 +3,19 @@
 // the canvas, the decoded art pictures, the sound files and a say() that reports a problem once.
 
 var LibraryTidyRooms = {
+  // The numbers the web back end shares with this page: events and their records, draw lists and their
+  // items. platform/PageRecords.h is where they are defined; a test fails when this block differs from it.
+  $REC: {
+    EVENT_KIND: 0, EVENT_X: 1, EVENT_Y: 2, EVENT_W: 3, EVENT_H: 4, EVENT_TOUCH: 5, EVENT_FINGER: 6,
+    EVENT_CONTACT_MM: 7, EVENT_PRIMARY: 8, EVENT_FIELDS: 9, POINTER_DOWN: 0, POINTER_MOVE: 1, POINTER_UP: 2,
+    BACK: 3, RESIZED: 7, POINTER_CANCEL: 9, LIST_WIDTH: 0, LIST_HEIGHT: 1, VIEW_X: 2, VIEW_Y: 3, VIEW_W: 4,
+    VIEW_H: 5, CLEAR_R: 6, CLEAR_G: 7, CLEAR_B: 8, LIST_FIELDS: 9, ITEM_KIND: 0, ITEM_NAME: 1, ITEM_X: 2,
+    ITEM_Y: 3, ITEM_W: 4, ITEM_H: 5, ITEM_TURN: 6, ITEM_FLAGS: 7, ITEM_R: 8, ITEM_G: 9, ITEM_B: 10, ITEM_A: 11,
+    ITEM_FILL: 12, ITEM_FILL_METHOD: 13, ITEM_CLIP_X: 14, ITEM_CLIP_Y: 15, ITEM_CLIP_W: 16, ITEM_CLIP_H: 17,
+    ITEM_FONT_PX: 18, ITEM_ALIGN: 19, ITEM_FIELDS: 20, IMAGE: 0, TEXT: 1, RECT: 2, FILL_HORIZONTAL: 0,
+    FILL_VERTICAL: 1, FILL_RADIAL: 2, FLIP_X: 1, FLIP_Y: 2, KEEP_ASPECT: 4, BOLD: 8, CLIPPED: 16
+  },
+  $TR__deps: ['$REC'],
   $TR: {
     page: null, canvas: null, ctx: null, fixedW: 0, fixedH: 0,
     events: [],
@@ -15,7 +28,19 @@ var LibraryTidyRooms = {
     },
 
     // ------------------------------------------------------------ window and input
-    push: function(kind, x, y, w, h) { TR.events.push([kind, x, y, w || 0, h || 0]); },
+    // An event record for tr_web_poll, the fields not given 0.
+    event: function(kind, x, y) {
+      var e = new Array(REC.EVENT_FIELDS).fill(0);
+      e[REC.EVENT_KIND] = kind; e[REC.EVENT_X] = x || 0; e[REC.EVENT_Y] = y || 0;
+      return e;
+    },
+    push: function(kind, w, h) {
+      var e = TR.event(kind);
+      e[REC.EVENT_W] = w || 0; e[REC.EVENT_H] = h || 0;
+      TR.events.push(e);
+    },
+
+    isImage: function(recs, i) { return recs[i * REC.ITEM_FIELDS + REC.ITEM_KIND] === REC.IMAGE; },
 
     resize: function() {
       var c = TR.canvas, w, h;
@@ -39,7 +64,7 @@ var LibraryTidyRooms = {
         // A resized canvas is blank, also when it comes back to the size of the last frame (turned while
         // paused): the next frame is drawn whole.
         if (TR.kept) TR.kept.valid = false;
-        TR.push(7, 0, 0, w, h);  // Resized
+        TR.push(REC.RESIZED, w, h);
       }
     },
 
@@ -58,8 +83,12 @@ var LibraryTidyRooms = {
         var p = TR.point(e), touch = e.pointerType !== 'mouse';
         // A contact's size in CSS pixels (96 to the inch; 1 or nothing when the device does not say).
         var size = Math.max(e.width || 0, e.height || 0);
-        TR.events.push([kind, p[0], p[1], 0, 0, touch ? 1 : 0, e.pointerId, touch && size > 1 ? size * 25.4 / 96 : 0,
-                        e.isPrimary ? 1 : 0]);
+        var r = TR.event(kind, p[0], p[1]);
+        r[REC.EVENT_TOUCH] = touch ? 1 : 0;
+        r[REC.EVENT_FINGER] = e.pointerId;
+        r[REC.EVENT_CONTACT_MM] = touch && size > 1 ? size * 25.4 / 96 : 0;
+        r[REC.EVENT_PRIMARY] = e.isPrimary ? 1 : 0;
+        TR.events.push(r);
       };
       c.addEventListener('pointerdown', function(e) {
         e.preventDefault();
@@ -68,16 +97,16 @@ var LibraryTidyRooms = {
         if (e.pointerType === 'mouse' && (e.button !== 0 || touching())) return;
         down[e.pointerId] = true;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
-        pass(0, e);
+        pass(REC.POINTER_DOWN, e);
       }, opts);
       c.addEventListener('pointermove', function(e) {
         // The mouse also moves unpressed (what it is over); a finger only between landing and lifting.
-        if (down[e.pointerId] || (e.pointerType === 'mouse' && !touching())) pass(1, e);
+        if (down[e.pointerId] || (e.pointerType === 'mouse' && !touching())) pass(REC.POINTER_MOVE, e);
       }, opts);
       var up = function(e) {
         if (!down[e.pointerId]) return;
         delete down[e.pointerId];
-        pass(e.type === 'pointerup' ? 2 : 9, e);  // Up, or Cancel: no tap
+        pass(e.type === 'pointerup' ? REC.POINTER_UP : REC.POINTER_CANCEL, e);  // a cancel is no tap
       };
       c.addEventListener('pointerup', up, opts);
       c.addEventListener('pointercancel', up, opts);
@@ -93,14 +122,14 @@ var LibraryTidyRooms = {
         TR.armBack();
         if (e.key === 'Escape' || e.key === 'GoBack' || e.key === 'BrowserBack') {
           e.preventDefault();
-          if (!e.repeat) TR.push(3);  // Back
+          if (!e.repeat) TR.push(REC.BACK);
         }
       });
       // The browser's Back is the game's back key: one history entry stays in front of the game.
       if (window.history && history.pushState) {
         history.pushState({ tidyrooms: 1 }, '');
         window.addEventListener('popstate', function() {
-          TR.push(3);
+          TR.push(REC.BACK);
           history.pushState({ tidyrooms: 1 }, '');
         });
       }
@@ -283,7 +312,7 @@ var LibraryTidyRooms = {
     // ?plain=1 draws every frame whole, for comparing.
     // (kept, spare, waiting, widths and figures are made when the window opens.)
     startKept: function() {
-      TR.kept = { valid: false, hdr: new Float32Array(9), recs: new Float32Array(0), boxes: new Float32Array(0), count: 0, cw: 0, ch: 0 };
+      TR.kept = { valid: false, hdr: new Float32Array(REC.LIST_FIELDS), recs: new Float32Array(0), boxes: new Float32Array(0), count: 0, cw: 0, ch: 0 };
       TR.spare = { recs: new Float32Array(0), boxes: new Float32Array(0) };
       TR.waiting = new Set();  // art ids still loading when an item of theirs was to be drawn
       TR.dirtyArts = new Set();  // art ids whose items are to be drawn again (arrived, or made at last)
@@ -292,7 +321,7 @@ var LibraryTidyRooms = {
     },
 
     sameRecord: function(a, i, b, j) {
-      for (var k = 0, p = i * 20, q = j * 20; k < 20; k++) if (a[p + k] !== b[q + k]) return false;
+      for (var k = 0, n = REC.ITEM_FIELDS, p = i * n, q = j * n; k < n; k++) if (a[p + k] !== b[q + k]) return false;
       return true;
     },
 
@@ -333,29 +362,29 @@ var LibraryTidyRooms = {
 
     // Canvas pixels each item may touch, whole pixels with a margin for smoothing; x1 <= x0 draws nothing.
     itemBoxes: function(f, o, count, s, out) {
-      var vx0 = f[o + 2] * s, vy0 = f[o + 3] * s, vx1 = vx0 + f[o + 4] * s, vy1 = vy0 + f[o + 5] * s;
-      for (var i = 0, p = o + 9; i < count; i++, p += 20) {
-        var b = i * 4, kind = f[p], hw = Math.abs(f[p + 4]) / 2, hh = Math.abs(f[p + 5]) / 2, pad = 2;
+      var vx0 = f[o + REC.VIEW_X] * s, vy0 = f[o + REC.VIEW_Y] * s, vx1 = vx0 + f[o + REC.VIEW_W] * s, vy1 = vy0 + f[o + REC.VIEW_H] * s;
+      for (var i = 0, p = o + REC.LIST_FIELDS; i < count; i++, p += REC.ITEM_FIELDS) {
+        var b = i * 4, kind = f[p + REC.ITEM_KIND], hw = Math.abs(f[p + REC.ITEM_W]) / 2, hh = Math.abs(f[p + REC.ITEM_H]) / 2, pad = 2;
         out[b] = out[b + 2] = 0;
-        if (f[p + 11] <= 0.002) continue;
-        if (kind === 0) {
-          if (hw < 0.25 || hh < 0.25 || f[p + 12] <= 0) continue;
-        } else if (kind === 1) {
-          var str = TR.texts[f[p + 1]], px = f[p + 18];
+        if (f[p + REC.ITEM_A] <= 0.002) continue;
+        if (kind === REC.IMAGE) {
+          if (hw < 0.25 || hh < 0.25 || f[p + REC.ITEM_FILL] <= 0) continue;
+        } else if (kind === REC.TEXT) {
+          var str = TR.texts[f[p + REC.ITEM_NAME]], px = f[p + REC.ITEM_FONT_PX];
           if (!str || px < 1) continue;
-          var bold = (f[p + 7] & 8) ? 'bold ' : '', m = TR.fontMetrics(bold);
+          var bold = (f[p + REC.ITEM_FLAGS] & REC.BOLD) ? 'bold ' : '', m = TR.fontMetrics(bold);
           // Text may run past its box; the box's other side holds at least half of it.
-          hw = Math.max(hw, TR.textWidth(f[p + 1], px, bold) - hw);
+          hw = Math.max(hw, TR.textWidth(f[p + REC.ITEM_NAME], px, bold) - hw);
           hh = Math.max(hh, (str.split('\n').length * (m[0] + m[1]) * px) / 2);
           pad += px * 0.15;
         }
-        var rad = f[p + 6] * Math.PI / 180, c = Math.abs(Math.cos(rad)), sn = Math.abs(Math.sin(rad));
-        var ex = c * hw + sn * hh, ey = sn * hw + c * hh, cx = f[p + 2], cy = f[p + 3];
+        var rad = f[p + REC.ITEM_TURN] * Math.PI / 180, c = Math.abs(Math.cos(rad)), sn = Math.abs(Math.sin(rad));
+        var ex = c * hw + sn * hh, ey = sn * hw + c * hh, cx = f[p + REC.ITEM_X], cy = f[p + REC.ITEM_Y];
         var x0 = (cx - ex) * s - pad, y0 = (cy - ey) * s - pad, x1 = (cx + ex) * s + pad, y1 = (cy + ey) * s + pad;
-        if (f[p + 7] & 16) {
-          if (f[p + 16] <= 0 || f[p + 17] <= 0) continue;
-          x0 = Math.max(x0, f[p + 14] * s - 1); y0 = Math.max(y0, f[p + 15] * s - 1);
-          x1 = Math.min(x1, (f[p + 14] + f[p + 16]) * s + 1); y1 = Math.min(y1, (f[p + 15] + f[p + 17]) * s + 1);
+        if (f[p + REC.ITEM_FLAGS] & REC.CLIPPED) {
+          if (f[p + REC.ITEM_CLIP_W] <= 0 || f[p + REC.ITEM_CLIP_H] <= 0) continue;
+          x0 = Math.max(x0, f[p + REC.ITEM_CLIP_X] * s - 1); y0 = Math.max(y0, f[p + REC.ITEM_CLIP_Y] * s - 1);
+          x1 = Math.min(x1, (f[p + REC.ITEM_CLIP_X] + f[p + REC.ITEM_CLIP_W]) * s + 1); y1 = Math.min(y1, (f[p + REC.ITEM_CLIP_Y] + f[p + REC.ITEM_CLIP_H]) * s + 1);
         }
         x0 = Math.max(Math.floor(x0), Math.floor(vx0)); y0 = Math.max(Math.floor(y0), Math.floor(vy0));
         x1 = Math.min(Math.ceil(x1), Math.ceil(vx1)); y1 = Math.min(Math.ceil(y1), Math.ceil(vy1));
@@ -394,14 +423,14 @@ var LibraryTidyRooms = {
       TR.frame++;
       TR.rasterMs = 0;
       fig.frames++;
-      var s = c.width / Math.max(1, f[o]), n = count * 20;
-      var recs = f.subarray(o + 9, o + 9 + n);
+      var s = c.width / Math.max(1, f[o + REC.LIST_WIDTH]), n = count * REC.ITEM_FIELDS;
+      var recs = f.subarray(o + REC.LIST_FIELDS, o + REC.LIST_FIELDS + n);
       TR.waiting.forEach(function(id) {
         var st = TR.arts[id].entry.state;
         if (st !== 'loading' && st !== 'later') { TR.waiting.delete(id); TR.dirtyArts.add(id); }
       });
       var full = TR.plain || !k.valid || k.cw !== c.width || k.ch !== c.height;
-      for (i = 0; !full && i < 9; i++) if (k.hdr[i] !== f[o + i]) full = true;
+      for (i = 0; !full && i < REC.LIST_FIELDS; i++) if (k.hdr[i] !== f[o + i]) full = true;
       if (!full && k.count === count && !TR.dirtyArts.size) {
         var still = true;
         for (i = 0; still && i < n; i++) if (k.recs[i] !== recs[i]) still = false;
@@ -417,8 +446,8 @@ var LibraryTidyRooms = {
         if (TR.unmatched(k.recs, k.count, recs, count, gone, come)) {
           var add = function(bx, b) { if (bx[b + 2] > bx[b]) rects.push([bx[b], bx[b + 1], bx[b + 2], bx[b + 3]]); };
           var dirty = TR.dirtyArts;
-          for (i = 0; i < k.count; i++) if (gone[i] || (k.recs[i * 20] === 0 && dirty.has(k.recs[i * 20 + 1]))) add(k.boxes, i * 4);
-          for (i = 0; i < count; i++) if (come[i] || (recs[i * 20] === 0 && dirty.has(recs[i * 20 + 1]))) add(sp.boxes, i * 4);
+          for (i = 0; i < k.count; i++) if (gone[i] || (TR.isImage(k.recs, i) && dirty.has(k.recs[i * REC.ITEM_FIELDS + REC.ITEM_NAME]))) add(k.boxes, i * 4);
+          for (i = 0; i < count; i++) if (come[i] || (TR.isImage(recs, i) && dirty.has(recs[i * REC.ITEM_FIELDS + REC.ITEM_NAME]))) add(sp.boxes, i * 4);
           damage = TR.mergeDamage(rects, c.width, c.height);
         }
       }
@@ -435,7 +464,7 @@ var LibraryTidyRooms = {
       var r = k.recs, b = k.boxes;
       k.recs = sp.recs; k.boxes = sp.boxes; sp.recs = r; sp.boxes = b;
       k.count = count; k.cw = c.width; k.ch = c.height; k.valid = !TR.plain;
-      k.hdr.set(f.subarray(o, o + 9));
+      k.hdr.set(f.subarray(o, o + REC.LIST_FIELDS));
       TR.afterDraw();
     },
 
@@ -446,13 +475,13 @@ var LibraryTidyRooms = {
       x.globalCompositeOperation = 'source-over';
       x.fillStyle = '#000';
       x.fillRect(0, 0, TR.canvas.width, TR.canvas.height);
-      x.fillStyle = TR.rgba(f[o + 6], f[o + 7], f[o + 8], 1);
-      x.fillRect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
+      x.fillStyle = TR.rgba(f[o + REC.CLEAR_R], f[o + REC.CLEAR_G], f[o + REC.CLEAR_B], 1);
+      x.fillRect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
       x.imageSmoothingQuality = 'high';
       // Letterboxed: pictures larger than the 16:9 area (room backgrounds) stop at its edges, so a 4:3
       // tablet shows even bars.
       x.beginPath();
-      x.rect(f[o + 2] * s, f[o + 3] * s, f[o + 4] * s, f[o + 5] * s);
+      x.rect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
       x.clip();
     },
 
@@ -463,7 +492,7 @@ var LibraryTidyRooms = {
       TR.waiting.clear();
       x.save();
       TR.background(f, o, s);
-      for (var i = 0, p = o + 9; i < count; i++, p += 20) TR.item(f, p, s);
+      for (var i = 0, p = o + REC.LIST_FIELDS; i < count; i++, p += REC.ITEM_FIELDS) TR.item(f, p, s);
       x.restore();
     },
 
@@ -478,7 +507,7 @@ var LibraryTidyRooms = {
         x.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
         x.clip();
         TR.background(f, o, s);
-        for (var i = 0, p = o + 9; i < count; i++, p += 20) {
+        for (var i = 0, p = o + REC.LIST_FIELDS; i < count; i++, p += REC.ITEM_FIELDS) {
           var b = i * 4;
           if (boxes[b + 2] > r[0] && boxes[b] < r[2] && boxes[b + 3] > r[1] && boxes[b + 1] < r[3]) TR.item(f, p, s);
         }
@@ -502,26 +531,26 @@ var LibraryTidyRooms = {
     },
 
     item: function(f, p, s) {
-      var x = TR.ctx, kind = f[p], id = f[p + 1], a = f[p + 11];
+      var x = TR.ctx, kind = f[p + REC.ITEM_KIND], id = f[p + REC.ITEM_NAME], a = f[p + REC.ITEM_A];
       if (a <= 0.002) return;
-      var flags = f[p + 7], clip = flags & 16;
+      var flags = f[p + REC.ITEM_FLAGS], clip = flags & REC.CLIPPED;
       if (clip) {
-        if (f[p + 16] <= 0 || f[p + 17] <= 0) return;
+        if (f[p + REC.ITEM_CLIP_W] <= 0 || f[p + REC.ITEM_CLIP_H] <= 0) return;
         x.save();
         x.setTransform(s, 0, 0, s, 0, 0);
         x.beginPath();
-        x.rect(f[p + 14], f[p + 15], f[p + 16], f[p + 17]);
+        x.rect(f[p + REC.ITEM_CLIP_X], f[p + REC.ITEM_CLIP_Y], f[p + REC.ITEM_CLIP_W], f[p + REC.ITEM_CLIP_H]);
         x.clip();
       }
       // The item's own frame: centre origin, y down; positive degrees turn counter-clockwise on screen.
-      var rad = -f[p + 6] * Math.PI / 180, cos = Math.cos(rad), sin = Math.sin(rad);
-      x.setTransform(s * cos, s * sin, -s * sin, s * cos, s * f[p + 2], s * f[p + 3]);
+      var rad = -f[p + REC.ITEM_TURN] * Math.PI / 180, cos = Math.cos(rad), sin = Math.sin(rad);
+      x.setTransform(s * cos, s * sin, -s * sin, s * cos, s * f[p + REC.ITEM_X], s * f[p + REC.ITEM_Y]);
       x.globalAlpha = Math.min(1, a);
-      if (kind === 0) TR.image(f, p, id, flags);
-      else if (kind === 1) TR.text(f, p, id, flags);
+      if (kind === REC.IMAGE) TR.image(f, p, id, flags);
+      else if (kind === REC.TEXT) TR.text(f, p, id, flags);
       else {
-        x.fillStyle = TR.rgba(f[p + 8], f[p + 9], f[p + 10], 1);
-        x.fillRect(-f[p + 4] / 2, -f[p + 5] / 2, f[p + 4], f[p + 5]);
+        x.fillStyle = TR.rgba(f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B], 1);
+        x.fillRect(-f[p + REC.ITEM_W] / 2, -f[p + REC.ITEM_H] / 2, f[p + REC.ITEM_W], f[p + REC.ITEM_H]);
       }
       if (clip) x.restore();
     },
@@ -535,7 +564,7 @@ var LibraryTidyRooms = {
     },
 
     image: function(f, p, id, flags) {
-      var x = TR.ctx, w = Math.abs(f[p + 4]), h = Math.abs(f[p + 5]), fill = Math.min(1, f[p + 12]);
+      var x = TR.ctx, w = Math.abs(f[p + REC.ITEM_W]), h = Math.abs(f[p + REC.ITEM_H]), fill = Math.min(1, f[p + REC.ITEM_FILL]);
       if (w < 0.5 || h < 0.5 || fill <= 0) return;
       var art = TR.arts[id];
       if (!art) return;
@@ -543,7 +572,7 @@ var LibraryTidyRooms = {
         art.warned = true;
         TR.say('missing art ' + art.name);
       }
-      if ((flags & 4) && art.kind !== 'missing') {
+      if ((flags & REC.KEEP_ASPECT) && art.kind !== 'missing') {
         if (art.kind === 'emoji') TR.emojiRaster(art);
         var asp = art.kind === 'picture' ? art.entry.w / art.entry.h : art.natW / art.natH;
         if (asp > 0) { if (w / h > asp) w = h * asp; else h = w / asp; }
@@ -553,9 +582,9 @@ var LibraryTidyRooms = {
       if (r === 'soon') return;
       if (!r) return TR.placeholder(w, h);
       var src = r.canvas;
-      if (f[p + 8] < 0.999 || f[p + 9] < 0.999 || f[p + 10] < 0.999) src = TR.tinted(r, f[p + 8], f[p + 9], f[p + 10]);
-      var fx = (flags & 1) ? -1 : 1, fy = (flags & 2) ? -1 : 1, method = f[p + 13];
-      if (fill < 1 && method === 2) {
+      if (f[p + REC.ITEM_R] < 0.999 || f[p + REC.ITEM_G] < 0.999 || f[p + REC.ITEM_B] < 0.999) src = TR.tinted(r, f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B]);
+      var fx = (flags & REC.FLIP_X) ? -1 : 1, fy = (flags & REC.FLIP_Y) ? -1 : 1, method = f[p + REC.ITEM_FILL_METHOD];
+      if (fill < 1 && method === REC.FILL_RADIAL) {
         // Clockwise pie from twelve o'clock, cut to the item's rectangle.
         x.save();
         x.beginPath();
@@ -576,10 +605,10 @@ var LibraryTidyRooms = {
       }
       // The shown share is the part that would be on screen there if the whole picture were drawn.
       var x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-      if (fill < 1 && method === 0) {
+      if (fill < 1 && method === REC.FILL_HORIZONTAL) {
         x1 = x0 + w * fill;
         if (fx < 0) u0 = 1 - fill; else u1 = fill;
-      } else if (fill < 1 && method === 1) {
+      } else if (fill < 1 && method === REC.FILL_VERTICAL) {
         y0 = y1 - h * fill;
         if (fy < 0) v1 = fill; else v0 = 1 - fill;
       }
@@ -605,12 +634,12 @@ var LibraryTidyRooms = {
     },
 
     text: function(f, p, id, flags) {
-      var x = TR.ctx, str = TR.texts[id], px = f[p + 18];
+      var x = TR.ctx, str = TR.texts[id], px = f[p + REC.ITEM_FONT_PX];
       if (!str || px < 1) return;
-      var w = f[p + 4], align = f[p + 19];
-      var bold = (flags & 8) ? 'bold ' : '', m = TR.fontMetrics(bold);
+      var w = f[p + REC.ITEM_W], align = f[p + REC.ITEM_ALIGN];
+      var bold = (flags & REC.BOLD) ? 'bold ' : '', m = TR.fontMetrics(bold);
       x.font = bold + px.toFixed(1) + 'px Andika, sans-serif';
-      x.fillStyle = TR.rgba(f[p + 8], f[p + 9], f[p + 10], 1);
+      x.fillStyle = TR.rgba(f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B], 1);
       x.textBaseline = 'alphabetic';
       x.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
       var at = align < 0 ? -w / 2 : align > 0 ? w / 2 : 0;
@@ -749,7 +778,7 @@ var LibraryTidyRooms = {
     var n = Math.min(max, TR.events.length), o = ptr >> 2;
     for (var i = 0; i < n; i++) {
       var e = TR.events[i];
-      for (var k = 0; k < 9; k++) HEAPF32[o + i * 9 + k] = e[k] || 0;
+      for (var k = 0; k < REC.EVENT_FIELDS; k++) HEAPF32[o + i * REC.EVENT_FIELDS + k] = e[k] || 0;
     }
     TR.events.splice(0, n);
     return n;
