@@ -127,7 +127,7 @@ struct BenchScene {
 void runLoop(benchmark::State& state, bool withDrawWalk) {
     BenchScene scene;
     DiscardWindow window;
-    if (withDrawWalk) scene.world.setWindow(&window);
+    if (withDrawWalk) scene.world.setWindow(window);
     using clock = std::chrono::steady_clock;
     const auto t0 = clock::now();
     for (auto _ : state) scene.world.runFrame(kStep);
@@ -143,7 +143,7 @@ void runLoop(benchmark::State& state, bool withDrawWalk) {
     state.counters["routines"] = routines;
     if (routines != 100) state.SkipWithError("the scene should keep 100 routines running");
     if (withDrawWalk) state.counters["draw_items"] = static_cast<double>(window.items);
-    scene.world.setWindow(nullptr);
+    scene.world.clearWindow();
 }
 
 void BM_HeadlessFrameLoop(benchmark::State& state) { runLoop(state, false); }

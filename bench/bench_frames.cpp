@@ -95,7 +95,7 @@ const std::vector<DrawList>& midPlay(int w, int h) {
     Recorder rec(w, h);
     d->handle("room 8");
     d->advance(2.1);
-    world.setWindow(&rec);
+    world.setWindow(rec);
     if (GameObject* item = draggableItem(world)) {
         const Vec2 from = world.WorldToScreenPoint(item->position());
         const Vec2 to{static_cast<float>(w) * 0.7f, static_cast<float>(h) * 0.35f};
@@ -118,7 +118,7 @@ const std::vector<DrawList>& midPlay(int w, int h) {
         d->handle("up");
         d->advance(1.0);  // the cleaning and its particles
     }
-    world.setWindow(nullptr);
+    world.clearWindow();
     frames = std::move(rec.frames);
     return frames;
 }
@@ -204,7 +204,7 @@ void BM_Room8Idle(benchmark::State& state) {
     d->advance(2.1);
     auto win = offscreen(w, h, reuse);
     World& world = d->game().world;
-    world.setWindow(win.get());
+    world.setWindow(*win);
     world.runFrame(1.0f / 60);  // the first frame
     double total = 0;
     for (auto _ : state) {
@@ -212,7 +212,7 @@ void BM_Room8Idle(benchmark::State& state) {
         world.runFrame(1.0f / 60);
         total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
-    world.setWindow(nullptr);
+    world.clearWindow();
     counters(state, total, w, h, dynamic_cast<SdlWindow*>(win.get()));
 }
 

@@ -53,9 +53,9 @@ void BM_BuildRoom8SdlCold(benchmark::State& state) {
     for (auto _ : state) {
         auto win = offscreen(1280, 720);  // a new window starts with an empty texture cache
         g->world.setScreenSize(1280, 720);
-        g->world.setWindow(win.get());
+        g->world.setWindow(*win);
         buildRoom(*g, 8);
-        g->world.setWindow(nullptr);
+        g->world.clearWindow();
         raster = static_cast<SdlWindow*>(win.get())->rasterisedCount();
     }
     state.counters["rasterised_per_build"] = static_cast<double>(raster);
@@ -66,7 +66,7 @@ void BM_BuildRoom8SdlWarm(benchmark::State& state) {
     auto g = newGame();
     auto win = offscreen(1280, 720);
     g->world.setScreenSize(1280, 720);
-    g->world.setWindow(win.get());
+    g->world.setWindow(*win);
     buildRoom(*g, 8);
     auto* sdl = static_cast<SdlWindow*>(win.get());
     const long before = sdl->rasterisedCount();
@@ -77,7 +77,7 @@ void BM_BuildRoom8SdlWarm(benchmark::State& state) {
     }
     // A reloaded scene must reuse the art already rasterised.
     state.counters["rasterised_per_build"] = static_cast<double>(sdl->rasterisedCount() - before) / static_cast<double>(builds);
-    g->world.setWindow(nullptr);
+    g->world.clearWindow();
 }
 BENCHMARK(BM_BuildRoom8SdlWarm)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,10 @@
 #include "app/Driver.h"
-#include "app/HostLoop.h"
 
 #include <cmath>
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/NullBackend.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 #include "room/content/CleaningTool.h"
@@ -61,44 +61,31 @@ json classState(World& w) { return describeClassFields(w); }
 Driver::Driver(const DriverOptions& o) : opts_(o) {
     game_ = std::make_unique<Game>(o.game);
     if (!game_->prefsError.empty()) throw std::runtime_error(game_->prefsError);
-    World& w = game_->world;
-    if (o.hostWindow) {
-        int ww = 0, wh = 0;
-        o.hostWindow->size(ww, wh);
-        w.setScreenSize(ww, wh);
-        w.setWindow(o.hostWindow);
-        w.setAudio(o.hostAudio);
-    } else if (o.window) {
+    if (!o.hostWindow && o.window) {
         SdlOptions so;
         so.width = o.width;
         so.height = o.height;
         std::string err;
         window_ = createSdlWindow(so, err);
         if (!window_) throw std::runtime_error(err);
-        int ww = 0, wh = 0;
-        window_->size(ww, wh);
-        w.setScreenSize(ww, wh);
-        w.setWindow(window_.get());
         std::string note;
         audio_ = createSdlAudio(note);
         if (!note.empty()) Log::warn(note);
-        w.setAudio(audio_.get());
-    } else {
-        w.setScreenSize(o.width, o.height);
+    } else if (!o.hostWindow) {
+        window_ = std::make_unique<NullWindow>(o.width, o.height);
     }
+    if (!o.hostAudio && !audio_) audio_ = std::make_unique<NullAudio>();
+    host_ = std::make_unique<Host>(*game_, o.hostWindow ? *o.hostWindow : *window_, o.hostAudio ? *o.hostAudio : *audio_);
     game_->start();
 }
 
 Driver::~Driver() {
-    if (game_) {
-        game_->world.setWindow(nullptr);
-        game_->world.setAudio(nullptr);  // the device goes before the world's sources
-    }
+    host_.reset();  // the devices go before the world's sources
 }
 
 void Driver::frame() {
     // Real mouse input still reaches the game while it is driven; closing the window ends the run.
-    if (!hostFrame(*game_, active(), 1.0f / opts_.fps)) quit_ = true;
+    if (!host_->frame(1.0f / opts_.fps)) quit_ = true;
 }
 
 void Driver::advance(double seconds) {
@@ -187,7 +174,8 @@ json Driver::snapshot() {
         if (!o.destroyed()) objs.push_back(describe(o));
     });
     s["objects"] = objs;
-    if (auto* sdl = dynamic_cast<SdlWindow*>(window_ ? window_.get() : offscreen_.get())) {
+    Window& shown = host_->window();
+    if (auto* sdl = dynamic_cast<SdlWindow*>(shown.showsFrames() ? &shown : offscreen_.get())) {
         const RenderFigures f = sdl->figures();
         s["render"] = {{"presents", f.presents},
                        {"drawn", f.drawn},
@@ -211,7 +199,7 @@ json Driver::snapshot() {
 }
 
 bool Driver::screenshot(const std::string& path, std::string& error) {
-    if (Window* win = active()) return win->screenshot(path, error);
+    if (Window& win = host_->window(); win.showsFrames()) return win.screenshot(path, error);
     if (!offscreen_) {
         SdlOptions so;
         so.offscreen = true;

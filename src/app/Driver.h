@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Game.h"
+#include "app/Host.h"
 
 namespace tr {
 
@@ -28,6 +29,7 @@ public:
     nlohmann::json handle(const std::string& line);
     bool quit() const { return quit_; }
     Game& game() { return *game_; }
+    Host& host() { return *host_; }
     // Runs frames for `seconds` of simulated time (at least one frame when seconds > 0).
     void advance(double seconds);
     nlohmann::json snapshot();
@@ -42,10 +44,10 @@ private:
     bool screenshot(const std::string& path, std::string& error);
     DriverOptions opts_;
     std::unique_ptr<Game> game_;
-    Window* active() const { return opts_.hostWindow ? opts_.hostWindow : window_.get(); }
-    std::unique_ptr<Window> window_;
+    std::unique_ptr<Window> window_;  // its own: the SDL window, or one that shows nothing
     std::unique_ptr<Window> offscreen_;
     std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<Host> host_;  // after the back ends it hooks up, so that it goes first
     bool quit_ = false;
 };
 

@@ -14,8 +14,9 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
-#include "app/HostLoop.h"
+#include "app/Host.h"
 #include "platform/Log.h"
+#include "platform/NullBackend.h"
 #include "platform/Paths.h"
 #include "platform/Translations.h"
 #include "platform/sdl/SdlAudio.h"
@@ -181,7 +182,9 @@ int runGame(const Cli& cli) {
     World& w = game.world;
     std::unique_ptr<Window> window;
     std::unique_ptr<AudioDevice> audio;
-    if (!cli.headless) {
+    if (cli.headless) {
+        window = std::make_unique<NullWindow>();
+    } else {
         SdlOptions so;
         so.width = cli.w;
         so.height = cli.h;
@@ -199,27 +202,24 @@ int runGame(const Cli& cli) {
             std::cerr << "tidyrooms: " << err << "\n";
             return 3;
         }
-        int ww = 0, wh = 0;
-        window->size(ww, wh);
-        w.setScreenSize(ww, wh);
-        w.setWindow(window.get());
         if (!so.offscreen) {
             std::string note;
             audio = createSdlAudio(note);
             if (!note.empty()) Log::warn(note);
-            w.setAudio(audio.get());
         }
     }
+    if (!audio) audio = std::make_unique<NullAudio>();
+    Host host(game, *window, *audio);
     game.device.allowLaunch(!shot && !cli.headless);  // store links open only for a real player
     if (cli.room > 0) {
         GameData::CurrentLevel = cli.room;
         RoomScene::selectedRoom = cli.room;
     }
     game.start();
-    const bool realTime = window && window->realTime();
+    const bool realTime = window->realTime();
     const double step = 1.0 / cli.fps;
-    auto last = std::chrono::steady_clock::now();
-    auto lastSave = last;
+    const auto started = std::chrono::steady_clock::now();
+    auto last = started;
     bool running = true;
     while (running && !g_stop) {
         float dt = static_cast<float>(step);
@@ -228,17 +228,14 @@ int runGame(const Cli& cli) {
             dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
             last = now;
         }
-        if (!hostFrame(game, window.get(), dt)) break;
+        if (!host.frame(dt)) break;
         if (cli.firstFrameTime && w.frameCount() == 1) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_started).count();
             std::cout << "first frame shown " << static_cast<long>(std::lround(ms)) << " ms after start" << std::endl;
         }
         if ((shot || cli.headless) && w.unscaledTime() >= cli.after) break;
         // Progress reaches the disk within seconds even if the app is killed later.
-        if (realTime && game.prefs.dirty() && std::chrono::steady_clock::now() - lastSave > std::chrono::seconds(5)) {
-            game.prefs.save();
-            lastSave = std::chrono::steady_clock::now();
-        }
+        if (realTime) host.saveWhenDue(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     int rc = 0;
     if (shot) {
@@ -248,10 +245,9 @@ int runGame(const Cli& cli) {
             rc = 1;
         }
     }
-    w.setWindow(nullptr);
+    w.clearWindow();
     w.notifyQuit();
-    w.setAudio(nullptr);  // the sources outlive the device: the world is torn down after it
-    return rc;
+    return rc;  // the host lets go of the sound device before it goes; the world's sources outlive both
 }
 
 }  // namespace

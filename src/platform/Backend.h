@@ -82,6 +82,8 @@ public:
     // Writes the last presented frame as PNG; false with a reason in `error` on failure.
     virtual bool screenshot(const std::string& path, std::string& error) = 0;
     virtual bool realTime() const = 0;  // true: frame times come from the wall clock
+    // False for a window nobody sees (NullWindow): the world then builds no frames for it.
+    virtual bool showsFrames() const { return true; }
 };
 
 // Audio: a voice per engine audio source, addressed by a stable id.

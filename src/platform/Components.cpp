@@ -366,12 +366,12 @@ void AudioSource::Play() {
     startedAt = world().unscaledTime();
     ++starts_;
     world().noteAudioStart(this);
-    if (auto* a = world().audio()) a->start(voice_, clip, loop, mute ? 0 : volume);
+    world().audio().start(voice_, clip, loop, mute ? 0 : volume);
 }
 
 void AudioSource::Stop() {
     playing_ = false;
-    if (auto* a = world().audio(); a && voice_) a->stop(voice_);
+    if (voice_) world().audio().stop(voice_);
 }
 
 bool AudioSource::isPlaying() const {
@@ -392,7 +392,7 @@ void AudioSource::setMute(bool m) {
 }
 
 void AudioSource::pushVolume() {
-    if (auto* a = world().audio(); a && voice_) a->setVolume(voice_, mute ? 0 : volume);
+    if (voice_) world().audio().setVolume(voice_, mute ? 0 : volume);
 }
 
 void AudioSource::OnDestroy() { Stop(); }

@@ -407,7 +407,7 @@ void World::runFrame(float dt) {
             guarded(c, "LateUpdate", [c] { c->LateUpdate(); });
 
     // 9. drawing
-    if (window_) {
+    if (window_->showsFrames()) {
         lastDraw_ = buildDrawList();
         window_->present(lastDraw_);
     }

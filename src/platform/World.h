@@ -27,6 +27,7 @@
 #include "platform/Backend.h"
 #include "platform/Components.h"
 #include "platform/Fingers.h"
+#include "platform/NullBackend.h"
 #include "platform/Object.h"
 
 namespace tr {
@@ -43,8 +44,10 @@ public:
     Prefs& prefs() { return prefs_; }
     Device& device() { return device_; }
     Resources& resources() { return resources_; }
-    void setAudio(AudioDevice* a) { audio_ = a; }
-    AudioDevice* audio() const { return audio_; }
+    // The sound device; the silent one until one is set and after clearAudio.
+    void setAudio(AudioDevice& a) { audio_ = &a; }
+    void clearAudio() { audio_ = &nullAudio_; }
+    AudioDevice& audio() const { return *audio_; }
 
     // --- objects
     GameObject& createObject(const std::string& name, GameObject* parent = nullptr);
@@ -95,7 +98,9 @@ public:
     std::uint64_t frameCount() const { return frame_; }
     // Runs one frame of `dt` real seconds.
     void runFrame(float dt);
-    void setWindow(Window* w) { window_ = w; }
+    // The window frames are shown in; one that shows nothing until one is set and after clearWindow.
+    void setWindow(Window& w) { window_ = &w; }
+    void clearWindow() { window_ = &nullWindow_; }
 
     // --- screen and camera
     int screenWidth() const { return screenW_; }
@@ -160,8 +165,10 @@ private:
     Prefs& prefs_;
     Device& device_;
     Resources& resources_;
-    AudioDevice* audio_ = nullptr;
-    Window* window_ = nullptr;
+    NullAudio nullAudio_;
+    NullWindow nullWindow_;
+    AudioDevice* audio_ = &nullAudio_;
+    Window* window_ = &nullWindow_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::unordered_map<ObjectId, GameObject*> live_;

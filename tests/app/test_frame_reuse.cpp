@@ -119,7 +119,7 @@ TEST(FrameReuse, ScriptedMomentsLookTheSameAsDrawingEverythingAfresh) {
     TestGame g(8);
     Both both;
     g.world().setScreenSize(W, H);
-    g.world().setWindow(&both);
+    g.world().setWindow(both);
     struct Moment {
         const char* name;
         std::function<void()> play;
@@ -174,5 +174,5 @@ TEST(FrameReuse, ScriptedMomentsLookTheSameAsDrawingEverythingAfresh) {
     EXPECT_GT(f.partialRedraws, 0);
     EXPECT_GT(f.skipped, 0);
     EXPECT_GT(f.bakedHits, f.baked);
-    g.world().setWindow(nullptr);
+    g.world().clearWindow();
 }

@@ -100,7 +100,7 @@ TEST(World, OneFrameRunsItsStepsInTheDocumentedOrder) {
     Log log;  // outlives the world: end steps write to it
     Engine e;
     FakeWindow win(&log);
-    e.world.setWindow(&win);
+    e.world.setWindow(win);
     GameObject& o = e.world.createObject("a");
     Recorder& r = addRecorder(o, &log);
     log.clear();
@@ -129,7 +129,7 @@ TEST(World, OneFrameRunsItsStepsInTheDocumentedOrder) {
     log.clear();
     e.frames(1);
     EXPECT_EQ(log, (Log{"Update", "routine", "LateUpdate", "draw", "end"}));
-    e.world.setWindow(nullptr);
+    e.world.clearWindow();
 }
 
 TEST(World, AwakeWhenActiveStartOnlyWhenEnabledAndOnce) {

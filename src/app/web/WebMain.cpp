@@ -14,7 +14,7 @@
 
 #include "app/Driver.h"
 #include "app/Game.h"
-#include "app/HostLoop.h"
+#include "app/Host.h"
 #include "app/Monkey.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -35,24 +35,25 @@ namespace {
 
 constexpr double kStep = 1.0 / 60;
 constexpr int kMaxStepsPerFrame = 4;  // after a longer stall the game slows down instead of jumping
-constexpr double kSaveDelayMs = 5000;
 
-struct Host {
+struct Page {
     std::unique_ptr<WebSettings> settings;
     std::unique_ptr<WebWindow> window;
     std::unique_ptr<AudioDevice> audio;
-    std::unique_ptr<Game> game;  // when not driven
+    std::unique_ptr<Game> game;  // when not driven, with its host
+    std::unique_ptr<Host> host;
     std::unique_ptr<Driver> driver;
     // The monkey run through the driver (the "monkey SEED EVENTS" command), continued from call to call.
     std::unique_ptr<monkey::Session> monkey;
     std::mt19937 monkeyRng;
     unsigned monkeySeed = 0;
     long monkeyEvents = 0;
-    double last = -1, acc = 0, lastSave = 0;
+    double last = -1, acc = 0;
     bool hidden = false;
     Game& g() { return driver ? driver->game() : *game; }
+    Host& h() { return driver ? driver->host() : *host; }
 };
-Host* host = nullptr;
+Page* page = nullptr;
 
 char* copyOut(const std::string& s) {
     char* out = static_cast<char*>(std::malloc(s.size() + 1));
@@ -73,7 +74,7 @@ bool openInNewTab(const std::string& url) {
 // copied to storage as after a command; every DRAW-EVERY-th event's frame is drawn on the canvas. A new
 // SEED starts a new run.
 json runMonkey(Driver& d, unsigned seed, long events, long drawEvery) {
-    Host& h = *host;
+    Page& h = *page;
     if (!h.monkey || seed != h.monkeySeed) {
         h.monkey = std::make_unique<monkey::Session>(d);
         h.monkeyRng.seed(seed);
@@ -100,10 +101,10 @@ json runMonkey(Driver& d, unsigned seed, long events, long drawEvery) {
             {"scene", d.game().world.sceneName()}};
 }
 
-void step() { hostFrame(*host->game, host->window.get(), static_cast<float>(kStep)); }
+void step() { page->host->frame(static_cast<float>(kStep)); }
 
 EM_BOOL onAnimationFrame(double nowMs, void*) {
-    Host& h = *host;
+    Page& h = *page;
     if (h.hidden) {
         h.last = -1;
         return EM_TRUE;
@@ -120,12 +121,8 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
     }
     if (n == kMaxStepsPerFrame) h.acc = 0;
     if (n) h.window->drawLast();
-    Prefs& p = h.g().prefs;
-    if (p.dirty() && nowMs - h.lastSave > kSaveDelayMs) {
-        p.save();
-        h.lastSave = nowMs;
-    }
-    h.settings->sync(p);
+    h.host->saveWhenDue(nowMs / 1000);
+    h.settings->sync(h.g().prefs);
     return EM_TRUE;
 }
 
@@ -136,43 +133,39 @@ extern "C" {
 // The page was hidden (another tab, the home screen) or shown again.
 // Turned upright counts as hidden: the picture asking to turn the device covers the game.
 EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
-    if (!host || !(host->game || host->driver) || (hidden != 0) == host->hidden) return;
-    host->hidden = hidden != 0;
-    Game& g = host->g();
-    g.world.notifyPause(host->hidden);
-    if (host->hidden) {
-        g.prefs.save();
-        host->settings->sync(g.prefs);
-    }
+    if (!page || !(page->game || page->driver) || (hidden != 0) == page->hidden) return;
+    page->hidden = hidden != 0;
+    page->h().pause(page->hidden);
+    if (page->hidden) page->settings->sync(page->g().prefs);
 }
 
 // The page is going away: what is not saved yet is saved now.
 EMSCRIPTEN_KEEPALIVE void tr_page_close() {
-    if (!host) return;
-    host->g().prefs.save();
-    host->settings->sync(host->g().prefs);
+    if (!page) return;
+    page->g().prefs.save();
+    page->settings->sync(page->g().prefs);
 }
 
 // One driver command; the answer is one line of JSON (malloc'd, the page frees it).
 EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
     json r;
-    if (host && (host->game || host->driver) && line && std::strcmp(line, "clock") == 0) {
+    if (page && (page->game || page->driver) && line && std::strcmp(line, "clock") == 0) {
         // Readable without the driver too: whether the game stands still, for the page's own tests.
-        const World& w = host->g().world;
-        r = {{"ok", true}, {"time", w.unscaledTime()}, {"timeLeft", GameData::TimeLeft}, {"paused", host->hidden}};
-    } else if (!host || !host->driver) {
+        const World& w = page->g().world;
+        r = {{"ok", true}, {"time", w.unscaledTime()}, {"timeLeft", GameData::TimeLeft}, {"paused", page->hidden}};
+    } else if (!page || !page->driver) {
         r = {{"ok", false}, {"error", "the driver is off: open the page with ?driver=1"}};
     } else {
         const std::string cmd = line ? line : "";
         std::istringstream words(cmd);
         std::string first;
         words >> first;
-        Driver& d = *host->driver;
+        Driver& d = *page->driver;
         if (first == "screenshot") {
-            host->window->present(d.game().world.buildDrawList());
+            page->window->present(d.game().world.buildDrawList());
             std::string err;
-            if (host->window->screenshot("", err))
-                r = {{"ok", true}, {"png", host->window->lastPng()}};
+            if (page->window->screenshot("", err))
+                r = {{"ok", true}, {"png", page->window->lastPng()}};
             else
                 r = {{"ok", false}, {"error", err}};
         } else if (first == "monkey") {
@@ -185,9 +178,9 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
                     : json{{"ok", false}, {"error", "monkey needs SEED EVENTS [DRAW-EVERY] (events 1 to 10000000)"}};
         } else {
             r = d.handle(cmd);
-            if (host->window->hasFrame()) host->window->drawLast();
+            if (page->window->hasFrame()) page->window->drawLast();
         }
-        host->settings->sync(d.game().prefs);
+        page->settings->sync(d.game().prefs);
     }
     return copyOut(r.dump(-1, ' ', false, json::error_handler_t::replace));
 }
@@ -221,44 +214,39 @@ int main(int argc, char** argv) {
     }
     setAssetRoot("/assets");
     i18n::useEnvironmentLanguage();  // LANGUAGE comes from the browser's languages (boot.js)
-    host = new Host;                 // lives as long as the page
+    page = new Page;                 // lives as long as the page
     // Progress that only grows, for merging with another tab's saves.
-    host->settings = std::make_unique<WebSettings>(key, MergeRules{{keys::LastLevel}, {keys::FinishedRooms}});
-    host->settings->restore();
-    go.prefsPath = host->settings->path();
-    host->window = driven ? std::make_unique<WebWindow>(1920, 1080) : std::make_unique<WebWindow>();
-    host->audio = createWebAudio();
+    page->settings = std::make_unique<WebSettings>(key, MergeRules{{keys::LastLevel}, {keys::FinishedRooms}});
+    page->settings->restore();
+    go.prefsPath = page->settings->path();
+    page->window = driven ? std::make_unique<WebWindow>(1920, 1080) : std::make_unique<WebWindow>();
+    page->audio = createWebAudio();
     try {
         if (driven) {
             Log::keepBuffer(true);
             DriverOptions o;
             o.game = go;
-            o.hostWindow = host->window.get();
-            o.hostAudio = host->audio.get();
-            host->driver = std::make_unique<Driver>(o);
+            o.hostWindow = page->window.get();
+            o.hostAudio = page->audio.get();
+            page->driver = std::make_unique<Driver>(o);
         } else {
-            host->game = std::make_unique<Game>(go);
-            World& w = host->game->world;
-            int ww = 0, wh = 0;
-            host->window->size(ww, wh);
-            w.setScreenSize(ww, wh);
-            w.setWindow(host->window.get());
-            w.setAudio(host->audio.get());
+            page->game = std::make_unique<Game>(go);
+            page->host = std::make_unique<Host>(*page->game, *page->window, *page->audio);
             if (room > 0) {
                 GameData::CurrentLevel = room;
                 RoomScene::selectedRoom = room;
             }
-            host->game->start();
+            page->game->start();
         }
     } catch (const std::exception& e) {
         Log::warn(std::string("tidyrooms: the game cannot start: ") + e.what());
     }
-    if (host->game || host->driver) {
-        host->settings->afterLoad(host->g().prefs);
+    if (page->game || page->driver) {
+        page->settings->afterLoad(page->g().prefs);
         // Driven, the page lists what it would open instead of opening tabs (see tidyrooms.opened).
-        host->g().device.allowLaunch(true);
-        host->g().device.setOpener(openInNewTab);
+        page->g().device.allowLaunch(true);
+        page->g().device.setOpener(openInNewTab);
     }
-    if (host->game) emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
+    if (page->game) emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
     return 0;
 }

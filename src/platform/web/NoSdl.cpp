@@ -1,5 +1,6 @@
 // The browser build has no SDL: the driver's own window and offscreen pictures are not available there,
 // the page's canvas and Web Audio take their place.
+#include "platform/NullBackend.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlWindow.h"
 
@@ -10,19 +11,9 @@ std::unique_ptr<Window> createSdlWindow(const SdlOptions&, std::string& error) {
     return nullptr;
 }
 
-namespace {
-class Silent final : public AudioDevice {
-public:
-    void start(int, const std::string&, bool, float) override {}
-    void stop(int) override {}
-    void setVolume(int, float) override {}
-    bool playing(int) const override { return false; }
-};
-}  // namespace
-
 std::unique_ptr<AudioDevice> createSdlAudio(std::string& note) {
     note = "this build runs in a browser page: sound goes through the page";
-    return std::make_unique<Silent>();
+    return std::make_unique<NullAudio>();
 }
 
 }  // namespace tr
