@@ -13,7 +13,8 @@ public:
     // Changed settings are saved at most this often by saveWhenDue.
     static constexpr double kSaveEverySeconds = 5;
 
-    // `window` and `audio` outlive the host; the game must not be started yet or be started after this.
+    // `window` and `audio` outlive the host. Made before the game starts, so that its first scene is laid out
+    // for the window's size.
     Host(Game& game, Window& window, AudioDevice& audio);
     // Leaves the world with the null back ends, so that what is torn down later never reaches these.
     ~Host();
