@@ -14,7 +14,7 @@ namespace {
 GameObject& makeOverlay(World& w, const std::string& caption, bool video, bool announce, std::function<void()> onClose) {
     w.timeScale = 0;  // the game stands still under a full-screen ad, as an app does under a real one
     GameObject& root = w.createObject("AdOverlay");
-    root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, w.shownSize()});  // the whole screen
     auto& cv = root.addComponent<Canvas>();
     cv.sortingLayer = sortingLayers().back();  // in front of every layer
     cv.sortingOrder = 1000;
@@ -113,7 +113,7 @@ void SimulatedAdNetwork::loadInterstitial(const std::string&, const AdRequest& r
 void SimulatedAdNetwork::loadBanner(const std::string&) {
     if (banner_) return;
     GameObject& root = world().createObject("AdBanner");
-    root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    root.setRect({{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, world().shownSize()});
     auto& cv = root.addComponent<Canvas>();
     cv.sortingLayer = sortingLayers().back();  // in front of every layer
     cv.sortingOrder = 900;

@@ -43,7 +43,7 @@ struct DrawItem {
 
 struct DrawList {
     int width = 1920, height = 1080;      // window size in pixels
-    ClipRect viewport{0, 0, 1920, 1080};  // the letterboxed 16:9 area
+    ClipRect viewport{0, 0, 1920, 1080};  // what the scene draws on (the 16:9 core and its bleed); bars outside
     Rgba clear{0.16f, 0.13f, 0.22f, 1};
     std::vector<DrawItem> items;
 };

@@ -369,6 +369,10 @@ Vec2 GameObject::rectSize() const {
     if (!rect_) return {0, 0};
     Vec2 ps{0, 0};
     if (parent_ && parent_->rect_) ps = parent_->rectSize();
+    if (rect_->safe) {
+        const World::Insets in = world_->safeInsets();
+        ps = {ps.x - in.left - in.right, ps.y - in.top - in.bottom};
+    }
     return {ps.x * (rect_->anchorMax.x - rect_->anchorMin.x) + rect_->sizeDelta.x,
             ps.y * (rect_->anchorMax.y - rect_->anchorMin.y) + rect_->sizeDelta.y};
 }
@@ -380,8 +384,13 @@ Vec2 GameObject::rectMin() const {
 
 Vec2 GameObject::anchorReference() const {
     // Parent rectangle in the parent's local units (relative to its pivot).
-    const Vec2 ps = parent_->rectSize();
-    const Vec2 pmin = parent_->rectMin();
+    Vec2 ps = parent_->rectSize();
+    Vec2 pmin = parent_->rectMin();
+    if (rect_->safe) {
+        const World::Insets in = world_->safeInsets();
+        ps = {ps.x - in.left - in.right, ps.y - in.top - in.bottom};
+        pmin = {pmin.x + in.left, pmin.y + in.bottom};
+    }
     const float ax = rect_->anchorMin.x + (rect_->anchorMax.x - rect_->anchorMin.x) * rect_->pivot.x;
     const float ay = rect_->anchorMin.y + (rect_->anchorMax.y - rect_->anchorMin.y) * rect_->pivot.y;
     return {pmin.x + ax * ps.x, pmin.y + ay * ps.y};

@@ -193,6 +193,9 @@ struct RectData {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
+    // Anchored inside the screen's safe area (clear of a notch) rather than the parent's whole rect; for
+    // the interface on a top-level canvas, which covers the screen.
+    bool safe = false;
 };
 
 class GameObject {

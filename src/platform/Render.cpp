@@ -262,7 +262,7 @@ DrawList World::buildDrawList() const {
     DrawList list;
     list.width = screenW_;
     list.height = screenH_;
-    list.viewport = viewport();
+    list.viewport = shownArea();
     list.items.reserve(w.draws.size());
     for (auto& e : w.draws)
         if (withinScreens(e.item, screenW_, screenH_)) list.items.push_back(std::move(e.item));

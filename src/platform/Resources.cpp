@@ -278,6 +278,7 @@ GameObject& SceneLoader::build(const nlohmann::json& d, GameObject* parent) {
         rd.pivot = jsonVec2(r.value("pivot", nlohmann::json()), {0.5f, 0.5f});
         rd.anchoredPosition = jsonVec2(r.value("pos", nlohmann::json()), {0, 0});
         rd.sizeDelta = jsonVec2(r.value("size", nlohmann::json()), {100, 100});
+        if (const auto safe = r.find("safe"); safe != r.end() && safe->is_boolean()) rd.safe = safe->get<bool>();
         o.setRect(rd);
     }
     if (d.contains("pos")) {

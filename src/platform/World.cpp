@@ -1,6 +1,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/Device.h"
@@ -298,6 +299,7 @@ void World::replaceScene(const std::string& name) {
     pressed_ = dragging_ = false;
     pressObj_ = clickObj_ = dragObj_ = hoverObj_ = ObjRef{};
     scene_ = name;
+    fitCanvases();
     loader.finish();
     // Notify after the load, to everything alive (kept objects included).
     for (Component* c : liveComponents())
@@ -358,6 +360,7 @@ void World::runFrame(float dt) {
     // Work asked for between frames (a scene load, destruction) is done before anything else runs.
     flushDestroyed();
     applyPendingScene();
+    fitCanvases();
     inFrame_ = true;
     ++frame_;
     dt_ = dt * timeScale;
@@ -441,17 +444,62 @@ void World::notifyQuit() {
 void World::setScreenSize(int w, int h) {
     screenW_ = std::max(1, w);
     screenH_ = std::max(1, h);
+    fitCanvases();
+}
+
+float World::designScale() const {
+    const float W = static_cast<float>(screenW_), H = static_cast<float>(screenH_);
+    const float fit = std::min(W / kDesignW, H / kDesignH);
+    // A screen a little wider than 21:9 (2560 x 1080) or taller than 4:3 would show thin bars past the
+    // bleed: the picture grows a little instead, cutting a sliver of the core's edge. More than that is
+    // not worth it: a squarish window keeps bars.
+    const float cover = std::max(W / kBleedW, H / kBleedH);
+    return cover > fit && cover <= fit * 1.02f ? cover : fit;
 }
 
 ClipRect World::viewport() const {
-    const float W = static_cast<float>(screenW_), H = static_cast<float>(screenH_);
-    const float target = 16.0f / 9.0f;
-    if (W / H > target) {
-        const float w = H * target;
-        return {(W - w) / 2, 0, w, H};
-    }
-    const float h = W / target;
-    return {0, (H - h) / 2, W, h};
+    const float s = designScale();
+    const float w = kDesignW * s, h = kDesignH * s;
+    return {(static_cast<float>(screenW_) - w) / 2, (static_cast<float>(screenH_) - h) / 2, w, h};
+}
+
+Vec2 World::shownSize() const {
+    const float s = designScale();
+    return {std::min(static_cast<float>(screenW_) / s, kBleedW), std::min(static_cast<float>(screenH_) / s, kBleedH)};
+}
+
+ClipRect World::shownArea() const {
+    const float s = designScale();
+    const Vec2 d = shownSize();
+    const float w = std::min(d.x * s, static_cast<float>(screenW_)), h = std::min(d.y * s, static_cast<float>(screenH_));
+    return {(static_cast<float>(screenW_) - w) / 2, (static_cast<float>(screenH_) - h) / 2, w, h};
+}
+
+void World::setSafeInsets(float left, float top, float right, float bottom) {
+    auto sane = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4096.0f) : 0.0f; };
+    safePx_ = {sane(left), sane(top), sane(right), sane(bottom)};
+}
+
+World::Insets World::safeInsets() const {
+    // A bar already keeps the picture away from that edge; only what reaches past it counts.
+    const ClipRect a = shownArea();
+    const float s = designScale();
+    const float right = static_cast<float>(screenW_) - a.x - a.w, bottom = static_cast<float>(screenH_) - a.y - a.h;
+    auto in = [&](float px, float bar) { return std::max(0.0f, px - bar) / s; };
+    return {in(safePx_.left, a.x), in(safePx_.top, a.y), in(safePx_.right, right), in(safePx_.bottom, bottom)};
+}
+
+// A top-level canvas covers what the screen shows, so what is anchored to its edges sits at the screen's.
+void World::fitCanvases() {
+    const Vec2 d = shownSize();
+    for (auto& r : roots_)
+        if (r->hasRect() && r->GetComponent<Canvas>()) {
+            RectData rd = r->rect();
+            rd.anchorMin = rd.anchorMax = rd.pivot = {0.5f, 0.5f};
+            rd.anchoredPosition = {0, 0};
+            rd.sizeDelta = d;
+            r->setRect(rd);
+        }
 }
 
 Vec3 World::ScreenToWorldPoint(float sx, float sy, float depth) const {

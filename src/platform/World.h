@@ -106,7 +106,19 @@ public:
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
     void setScreenSize(int w, int h);
-    ClipRect viewport() const;  // letterboxed 16:9 area in window pixels
+    // Play happens in a 16:9 core of kDesignW x kDesignH design units, scaled to fit the screen and centred;
+    // round it each scene shows more of itself, up to kBleedW x kBleedH (4:3 and 21:9 round the core).
+    static constexpr float kDesignW = 1920, kDesignH = 1080, kBleedW = 2520, kBleedH = 1440;
+    float designScale() const;   // window pixels per design unit
+    ClipRect viewport() const;   // the 16:9 core in window pixels (may reach a little past the window's edges)
+    Vec2 shownSize() const;      // design units of what the screen shows: the core and its bleed, at most kBleed
+    ClipRect shownArea() const;  // the same in window pixels; outside it (a squarish window) are bars
+    // The parts of the window a notch or rounded corner may hide, in window pixels (left, top, right, bottom).
+    void setSafeInsets(float left, float top, float right, float bottom);
+    struct Insets {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    Insets safeInsets() const;  // in design units, within the shown area
     Vec3 ScreenToWorldPoint(float sx, float sy, float depth = 0) const;
     Vec2 WorldToScreenPoint(const Vec3& p) const;
     GameObject* mainCamera() const;
@@ -191,6 +203,8 @@ private:
     float dt_ = 0;
     std::uint64_t frame_ = 0;
     int screenW_ = 1920, screenH_ = 1080;
+    Insets safePx_;
+    void fitCanvases();
 
     struct QueuedPointer {
         PlatformEvent::Kind kind;

@@ -724,6 +724,103 @@ TEST(World, ScreenAndWorldMapThroughTheLetterboxedCamera) {
     }
 }
 
+// Round the 16:9 core the screen shows the scene's bleed, up to 4:3 and 21:9; a top-level canvas covers
+// what is shown, so the interface anchored to its edges sits at the screen's edges, clear of the safe-area
+// insets where it asks to be, while a stretched veil covers all of it.
+TEST(World, TheScreenShowsTheBleedAndTheInterfaceSitsAtItsEdges) {
+    struct Case {
+        const char* what;
+        int w, h;
+        ClipRect core, shown;
+    };
+    const Case cases[] = {
+        {"16:9", 1920, 1080, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {"4:3 tablet", 1024, 768, {0, 96, 1024, 576}, {0, 0, 1024, 768}},
+        {"16:10", 1280, 800, {0, 40, 1280, 720}, {0, 0, 1280, 800}},
+        {"21:9", 2520, 1080, {300, 0, 1920, 1080}, {0, 0, 2520, 1080}},
+        {"19.5:9 phone", 844, 390, {75.333f, 0, 693.333f, 390}, {0, 0, 844, 390}},
+        // A little wider than the bleed: the picture grows a sliver instead of showing thin bars.
+        {"2560 x 1080", 2560, 1080, {304.762f, -8.571f, 1950.476f, 1097.143f}, {0, 0, 2560, 1080}},
+        // Far past the bleed: bars only outside it.
+        {"square window", 1000, 1000, {0, 218.75f, 1000, 562.5f}, {0, 125, 1000, 750}},
+        {"portrait window", 900, 1600, {0, 546.875f, 900, 506.25f}, {0, 462.5f, 900, 675}},
+    };
+    auto near = [](const ClipRect& a, const ClipRect& b) {
+        return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f && std::fabs(a.w - b.w) < 0.01f &&
+               std::fabs(a.h - b.h) < 0.01f;
+    };
+    auto str = [](const ClipRect& r) {
+        return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.w) + "x" + std::to_string(r.h);
+    };
+    for (const Case& c : cases) {
+        for (bool notch : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (notch ? ", with a notch" : ""));
+            Engine e;
+            GameObject& cam = e.world.createObject("Main Camera");
+            cam.addComponent<Camera>();
+            cam.setLocalPosition({3, -2, -10});
+            GameObject& cv = makeCanvas(e.world);
+            auto child = [&](const char* name, Vec2 anchor, Vec2 pos, bool safe) -> GameObject& {
+                GameObject& o = e.world.createObject(name, &cv);
+                RectData r;
+                r.anchorMin = r.anchorMax = anchor;
+                r.anchoredPosition = pos;
+                r.sizeDelta = {140, 140};
+                r.safe = safe;
+                o.setRect(r);
+                o.addComponent<Image>();
+                return o;
+            };
+            GameObject& veil = e.world.createObject("Veil", &cv);
+            veil.setRect({{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+            veil.addComponent<Image>().color = {0, 0, 0, 0.5f};
+            GameObject& back = child("Back", {0, 1}, {100, -90}, true);     // a button in the top-left corner
+            GameObject& bin = child("Bin", {1, 0}, {-130, 130}, true);      // one in the bottom-right corner
+            GameObject& plain = child("Plain", {0, 1}, {600, -90}, false);  // not asking to keep clear
+            const float inL = notch ? 60 : 0, inB = notch ? 30 : 0;         // a notch on the left, a bar at the bottom
+            e.world.setSafeInsets(inL, 0, 0, inB);
+            e.world.setScreenSize(c.w, c.h);
+
+            EXPECT_TRUE(near(e.world.viewport(), c.core)) << str(e.world.viewport());
+            EXPECT_TRUE(near(e.world.shownArea(), c.shown)) << str(e.world.shownArea());
+            EXPECT_TRUE(near(e.world.buildDrawList().viewport, c.shown));
+            const float s = e.world.designScale();
+            EXPECT_NEAR(s, c.core.w / 1920, 1e-4);
+            EXPECT_NEAR(c.core.h, c.core.w * 9 / 16, 0.01);  // the core keeps its shape
+
+            // The camera maps the core as before, and the bleed round it the same way.
+            const Vec3 tl = e.world.ScreenToWorldPoint(c.core.x, c.core.y);
+            EXPECT_NEAR(tl.x, 3 - 80.0f / 9, 1e-3);
+            EXPECT_NEAR(tl.y, -2 + 5, 1e-3);
+            const Vec3 corner = e.world.ScreenToWorldPoint(0, 0);
+            const Vec2 back2 = e.world.WorldToScreenPoint(corner);
+            EXPECT_NEAR(back2.x, 0, 1e-2);
+            EXPECT_NEAR(back2.y, 0, 1e-2);
+
+            // Edges: a notch moves only what sits on its side and asks to keep clear of it; a bar already
+            // keeps the picture away from a notch as deep as itself.
+            const float clearL = std::max(0.0f, inL - c.shown.x), clearB = std::max(0.0f, inB - c.shown.y);
+            const Vec2 b = e.world.WorldToScreenPoint(back.position());
+            EXPECT_NEAR(b.x, c.shown.x + clearL + 100 * s, 0.05);
+            EXPECT_NEAR(b.y, c.shown.y + 90 * s, 0.05);
+            const Vec2 p = e.world.WorldToScreenPoint(plain.position());
+            EXPECT_NEAR(p.x, c.shown.x + 600 * s, 0.05);
+            const Vec2 n = e.world.WorldToScreenPoint(bin.position());
+            EXPECT_NEAR(n.x, c.shown.x + c.shown.w - 130 * s, 0.05);
+            EXPECT_NEAR(n.y, c.shown.y + c.shown.h - clearB - 130 * s, 0.05);
+            // What is drawn there takes the touch there.
+            EXPECT_EQ(e.world.hitTest(b.x, b.y), &back);
+            EXPECT_EQ(e.world.hitTest(n.x, n.y), &bin);
+
+            // A veil covers everything shown, the safe-area insets too.
+            const Box v = worldBox(veil);
+            const Vec2 v0 = e.world.WorldToScreenPoint({v.x0, v.y1, 0}), v1 = e.world.WorldToScreenPoint({v.x1, v.y0, 0});
+            EXPECT_TRUE(near({v0.x, v0.y, v1.x - v0.x, v1.y - v0.y}, c.shown));
+            EXPECT_EQ(e.world.hitTest(c.shown.x + 1, c.shown.y + c.shown.h - 1), &veil);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- overlap query
 
 TEST(World, OverlapCircleAllTestsShapesOnOneLayer) {

@@ -247,6 +247,11 @@ void Item::OnBeginDrag(const PointerEvent& e) {
         itemActionType == ItemActionType::dispose) {
         bCleaning = false;
         bDrag = true;
+        // The limits follow the screen's top-left corner, wherever a resize has put it.
+        if (GameObject* border = world().Find("TopLeftBorder")) {
+            TopBorder = border->position().y;
+            LeftBorder = border->position().x;
+        }
         const Vec3 p = world().ScreenToWorldPoint(e.x, e.y, 0);
         diffPos = gameObject().position() - p;
         diffPos.z = 0;

@@ -96,11 +96,6 @@ const MessageTable* RoomScene::messages() const {
     return &t;
 }
 
-float RoomScene::LayoutFactor(int w, int h) {
-    const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    return 1.0f + (1.7777778f - aspect) * -0.07f;
-}
-
 float RoomScene::BackgroundOffset(std::int32_t room, bool& known) {
     const RoomInfo* r = rooms::info(room);
     known = r != nullptr;
@@ -130,12 +125,7 @@ void RoomScene::setText(const ObjRef& o, const std::string& s) {
 
 // ---------------------------------------------------------------- set-up
 
-void RoomScene::Awake() {
-    bTaskAnim = false;
-    const float f = LayoutFactor(world().screenWidth(), world().screenHeight());
-    if (GameObject* bg = LevelBg.get(); bg && bg->parent()) bg->parent()->setLocalScale({f, f, f});
-    if (GameObject* hint = HintBg.get()) hint->setLocalScale({f, f, f});
-}
+void RoomScene::Awake() { bTaskAnim = false; }
 
 void RoomScene::Start() {
     GameData::bWatchVideoReady = false;

@@ -95,8 +95,6 @@ public:
     Routine TimeNoThanks();
     Routine ErrorWatchVideoUnblock();
 
-    // Layout factor of the room content for a screen of w x h pixels.
-    static float LayoutFactor(int w, int h);
     static float BackgroundOffset(std::int32_t room, bool& known);
 
 private:

@@ -91,21 +91,24 @@ TEST(RoomSetup, EveryRoomBuildsWithItsRowCount) {
     }
 }
 
-TEST(RoomSetup, LayoutFactorAndBackgroundOffsets) {
-    EXPECT_FLOAT_EQ(RoomScene::LayoutFactor(1920, 1080), 1.0f);
-    EXPECT_NEAR(RoomScene::LayoutFactor(2160, 1080), 1.0155555f, 1e-6);
-    EXPECT_NEAR(RoomScene::LayoutFactor(1024, 768), 0.9688889f, 1e-6);
+// The room is laid out in design units whatever the screen's shape: a 4:3 or 21:9 screen shows more round
+// it, never a room scaled to the shape.
+TEST(RoomSetup, BackgroundOffsetsAndOneScaleAtEveryScreenShape) {
     struct Case {
         int room;
         float v;
-    } cases[] = {{1, -50}, {4, 58}, {5, 0}, {8, 58}};
+        int w, h;
+    } cases[] = {{1, -50, 1920, 1080}, {4, 58, 1024, 768}, {5, 0, 2520, 1080}, {8, 58, 1280, 800}};
     for (const Case& c : cases) {
         TestGame g;
+        g.world().setScreenSize(c.w, c.h);
         g.prefs().SetInt("TUTORIAL", 1);
         g.cmd("room " + std::to_string(c.room));
         g.frames(1);
         EXPECT_FLOAT_EQ(g.find("ImageBG/BG")->anchoredPosition().y, c.v) << c.room;
         EXPECT_FLOAT_EQ(g.world().FindAnywhere("HintCanvas/HelpImageBG/BG")->anchoredPosition().y, c.v);
+        EXPECT_FLOAT_EQ(g.find("ImageBG")->localScale().x, 1.0f) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(g.world().FindAnywhere("HintCanvas/HelpImageBG")->localScale().y, 1.0f) << c.w << "x" << c.h;
     }
 }
 
