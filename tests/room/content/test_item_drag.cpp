@@ -430,6 +430,41 @@ TEST(ItemDrag, BordersHoldTheLeftAndTopEdges) {
     EXPECT_EQ(sweater->position(), sweater->GetComponent<Item>()->StartPosition);
 }
 
+// The limits are the top-left corner of what the screen shows, at every shape of screen and after a
+// resize in the middle of a room.
+TEST(ItemDrag, BordersFollowTheTopLeftCornerOfTheScreen) {
+    struct Case {
+        int w, h;    // the room opens at this size
+        int w2, h2;  // and the window is resized to this before the drag (0: not resized)
+    } cases[] = {{1920, 1080, 0, 0}, {1024, 768, 0, 0},        {2520, 1080, 0, 0},
+                 {1280, 800, 0, 0},  {1920, 1080, 2048, 1536}, {1024, 768, 844, 390}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " then " + std::to_string(c.w2) + "x" +
+                     std::to_string(c.h2));
+        TestGame g;
+        g.world().setScreenSize(c.w, c.h);
+        g.room(1);
+        if (c.w2 > 0) {
+            g.world().setScreenSize(c.w2, c.h2);
+            g.frames(1);
+        }
+        const ClipRect shown = g.world().shownArea();
+        const float s = g.world().designScale();
+        GameObject* border = g.find("RoomCanvas/TopLeftBorder");
+        ASSERT_NE(border, nullptr);
+        const Vec2 b = g.screenOf(*border);
+        EXPECT_NEAR(b.x, shown.x + 70 * s, 0.05);
+        EXPECT_NEAR(b.y, shown.y + 120 * s, 0.05);
+        GameObject* sweater = itemOf(g, 1, "Sweater");
+        pressAndLift(g, *sweater, sweater->position());
+        moveTo(g, {2, 2});  // past the corner: held at it
+        const Vec2 held = g.screenOf(*sweater);
+        EXPECT_NEAR(held.x, b.x, 0.05);
+        EXPECT_NEAR(held.y, b.y, 0.05);
+        g.cmd("up");
+    }
+}
+
 TEST(ItemDrag, TimeRunningOutSendsTheHeldItemBack) {
     TestGame g;
     g.room(1);
