@@ -260,11 +260,12 @@ void BM_Room8FirstFrame(benchmark::State& state) {
 
 void sizes(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h", "reuse"});
-    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}})
+    // 2048 x 1536: a 4:3 tablet, the room with its bleed above and below the 16:9 core.
+    for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2048, 1536}})
         for (int reuse : {0, 1}) b->Args({w, h, reuse});
 }
 
-BENCHMARK(BM_FullScreenCopy)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenCopy)->Args({1280, 720})->Args({1920, 1080})->Args({2048, 1536})->Unit(benchmark::kMillisecond);
 // 50 s of the room's three minutes, so that the clock never runs out during the measurement.
 BENCHMARK(BM_Room8Idle)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(3000);
 BENCHMARK(BM_Room8MidPlay)->Apply(sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -119,7 +119,7 @@ class Browser(unittest.TestCase):
         Site.missing, Site.short = set(), set()
         o = Options()
         o.binary_location = '/usr/bin/chromium'
-        for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=1280,720',
+        for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=1024,768',
                   '--autoplay-policy=no-user-gesture-required', '--disable-gpu']:
             o.add_argument(a)
         o.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
@@ -301,7 +301,7 @@ class Browser(unittest.TestCase):
 
     # ------------------------------------------------------------------ the page on its own
     def test_the_game_draws_on_its_own_without_the_driver(self):
-        # A 4:3 tablet at twice the pixels: sharp, and the 16:9 game between even bars.
+        # A 4:3 tablet at twice the pixels: sharp, and the home screen to every edge, no bars.
         self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
         self.assertEqual(self.open('?prefs=alone', 'frame'), [])
@@ -314,11 +314,15 @@ class Browser(unittest.TestCase):
         self.assertEqual((w, h), (round(size[0]), round(size[1])))
         self.assertGreater(colours, 60, 'the canvas looks blank')
         self.assertEqual((w, h), (2048, 1536))
-        bars = self.d.execute_script(
+        edges = self.d.execute_script(
             'var c = document.getElementById("game").getContext("2d"), out = [];'
-            'for (var y of [0, 150, 1385, 1535]) out.push(Array.from(c.getImageData(1024, y, 1, 1).data.slice(0, 3)));'
+            'for (var p of [[1024, 0], [1024, 150], [1024, 1385], [1024, 1535], [0, 768], [2047, 768], [0, 0], [2047, 1535]])'
+            '  out.push(Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)));'
             'return out;')
-        self.assertEqual(bars, [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]])
+        clear = (41, 33, 56)  # what lies under the pictures
+        for p in edges:
+            self.assertGreater(sum(p), 60, 'a black bar at the edge: %s' % edges)
+            self.assertGreater(max(abs(a - b) for a, b in zip(p, clear)), 4, 'no picture at the edge: %s' % edges)
         with open(os.path.join(SHOTS, 'home-no-driver.png'), 'wb') as f:
             f.write(base64.b64decode(url.split(',', 1)[1]))
         # The driver is off here.
