@@ -19,8 +19,8 @@ struct Screen {
     const char* what;
     int w, h;
 };
-const Screen kScreens[] = {{"16:9", 1920, 1080},   {"4:3", 1024, 768},          {"16:10", 1280, 800},
-                           {"21:9", 2560, 1080},   {"19.5:9 phone", 844, 390},  {"upright-ish window", 900, 1100}};
+const Screen kScreens[] = {{"16:9", 1920, 1080}, {"4:3", 1024, 768},         {"16:10", 1280, 800},
+                           {"21:9", 2560, 1080}, {"19.5:9 phone", 844, 390}, {"upright-ish window", 900, 1100}};
 
 // The screen box of an object's rectangle, in window pixels.
 ClipRect screenBox(TestGame& g, const GameObject& o) {

@@ -145,7 +145,8 @@ void KeptFrame::prefetch(const DrawList& list) {
     std::vector<TextureCache::ArtRequest> wanted;
     for (const DrawItem& d : list.items) {
         float w = 0, h = 0;
-        if (d.kind == DrawItem::Kind::Image && d.color.a > 0.002f && imageSize(d, w, h)) wanted.push_back({d.art, w, h});
+        if (d.kind == DrawItem::Kind::Image && d.color.a > 0.002f && imageSize(d, w, h))
+            wanted.push_back({d.art, w, h, SdlPainter::shownPart(d, w, h, width_, height_)});
     }
     cache_.prepare(wanted);
 }
@@ -153,7 +154,7 @@ void KeptFrame::prefetch(const DrawList& list) {
 void KeptFrame::placeImage(const DrawItem& d, Placed& p) {
     float w = 0, h = 0;
     if (!imageSize(d, w, h)) return;
-    const Texture* t = cache_.imageRaster(d.art, w, h);
+    const Texture* t = cache_.imageRaster(d.art, w, h, SdlPainter::shownPart(d, w, h, width_, height_));
     if (!t) t = cache_.placeholderRaster();
     if (!t || !t->surf) return;
     p.raster = t;
@@ -165,7 +166,7 @@ void KeptFrame::placeImage(const DrawItem& d, Placed& p) {
         p.box = SdlPainter::turnedBox(d.cx, d.cy, w, h, d.rotDeg);
         return;
     }
-    const SdlPainter::FillCrop f = SdlPainter::fillCrop(d, w, h, fill, *t);
+    const SdlPainter::FillCrop f = t->part() ? SdlPainter::partCrop(w, h, *t) : SdlPainter::fillCrop(d, w, h, fill, *t);
     const float x0 = f.x0, y0 = f.y0, x1 = f.x1, y1 = f.y1;
     p.src = f.src;
     const SDL_Rect r = truncRect(d.cx + x0, d.cy + y0, x1 - x0, y1 - y0);

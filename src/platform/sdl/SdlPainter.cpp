@@ -51,6 +51,15 @@ SdlPainter::FillCrop SdlPainter::fillCrop(const DrawItem& d, float w, float h, f
     return {x0, y0, x1, y1, src};
 }
 
+Share SdlPainter::shownPart(const DrawItem& d, float w, float h, int winW, int winH) {
+    if (d.rotDeg != 0 || d.flipX || d.flipY || d.fill < 1 || winW <= 0 || winH <= 0) return {};
+    return TextureCache::shownShare(d.cx, d.cy, w, h, winW, winH);
+}
+
+SdlPainter::FillCrop SdlPainter::partCrop(float w, float h, const Texture& t) {
+    return {-w / 2 + t.u0 * w, -h / 2 + t.v0 * h, -w / 2 + t.u1 * w, -h / 2 + t.v1 * h, SDL_Rect{0, 0, t.w, t.h}};
+}
+
 SDL_Rect SdlPainter::turnedBox(float cx, float cy, float w, float h, float deg) {
     const float r = deg * kPi / 180.0f;
     const float c = std::fabs(std::cos(r)), s = std::fabs(std::sin(r));
@@ -89,6 +98,8 @@ const DrawList& SdlPainter::widenVeils(const DrawList& list, DrawList& scratch) 
 
 void SdlPainter::drawList(const DrawList& list) {
     cache_.beginFrame();
+    winW_ = list.width;
+    winH_ = list.height;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -132,7 +143,7 @@ void SdlPainter::drawImage(const DrawItem& d) {
                 h = w / a;
         }
     }
-    const Texture* t = cache_.image(d.art, w, h);
+    const Texture* t = cache_.image(d.art, w, h, shownPart(d, w, h, winW_, winH_));
     if (!t) t = cache_.placeholder();
     if (!t || !t->tex) return;
     const SDL_Color c = color(d.color);
@@ -147,7 +158,7 @@ void SdlPainter::drawImage(const DrawItem& d) {
     SDL_SetTextureBlendMode(t->tex, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     // Cropping happens in the item's own frame after the flip: the shown share is the one that would be
     // on screen there if the whole image were drawn.
-    const FillCrop f = fillCrop(d, w, h, fill, *t);
+    const FillCrop f = t->part() ? partCrop(w, h, *t) : fillCrop(d, w, h, fill, *t);
     const float x0 = f.x0, y0 = f.y0, x1 = f.x1, y1 = f.y1;
     const SDL_Rect src = f.src;
     const SDL_FRect dst{d.cx + x0, d.cy + y0, x1 - x0, y1 - y0};

@@ -11,6 +11,7 @@ namespace tr {
 
 class TextureCache;
 struct Texture;
+struct Share;
 
 class SdlPainter {
 public:
@@ -32,6 +33,11 @@ public:
         SDL_Rect src;
     };
     static FillCrop fillCrop(const DrawItem& d, float w, float h, float fill, const Texture& t);
+    // A picture bigger than the window (a background with its bleed) is rasterised only where the window
+    // shows it: unturned, unflipped, whole pictures only (see TextureCache::shownShare). partCrop: where the
+    // raster of such a part goes, from the picture's centre.
+    static Share shownPart(const DrawItem& d, float w, float h, int winW, int winH);
+    static FillCrop partCrop(float w, float h, const Texture& t);
     static SDL_Color color(const Rgba& c);
     // Whole pixels covering a clip rectangle.
     static SDL_Rect pixels(const ClipRect& c);
@@ -48,6 +54,7 @@ private:
 
     SDL_Renderer* renderer_;
     TextureCache& cache_;
+    int winW_ = 0, winH_ = 0;  // the list being drawn
 };
 
 }  // namespace tr

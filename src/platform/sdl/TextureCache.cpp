@@ -96,7 +96,8 @@ bool svgSize(const std::string& text, float& w, float& h) {
 // The same picture cut to the rows [r0, r0 + rows) of its raster at `scale` pixels per unit, as SVG text:
 // the <svg> tag's size and viewBox are rewritten so that the strip's pixels sample exactly where the whole
 // raster's would. Empty when the tag is not one this can rewrite.
-std::string svgStrip(const std::string& text, float natW, float natH, float scale, int r0, int rows) {
+std::string svgRegion(const std::string& text, float natW, float natH, float scale, double xUser, double wUser, int r0,
+                      int rows) {
     const auto start = text.find("<svg");
     if (start == std::string::npos) return {};
     const auto end = text.find('>', start);
@@ -140,13 +141,19 @@ std::string svgStrip(const std::string& text, float natW, float natH, float scal
     }
     take("preserveAspectRatio");
     const double unitsY = static_cast<double>(vbh) / natH;  // viewBox units per user unit, down
+    const double unitsX = static_cast<double>(vbw) / natW;
     const double y0 = vby + r0 / static_cast<double>(scale) * unitsY;
     const double hUser = rows / static_cast<double>(scale);
     char head[320];
     std::snprintf(head, sizeof head,
-                  " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"",
-                  static_cast<double>(natW), hUser, static_cast<double>(vbx), y0, static_cast<double>(vbw), hUser * unitsY);
+                  " width=\"%.9g\" height=\"%.9g\" viewBox=\"%.9g %.9g %.9g %.9g\" preserveAspectRatio=\"none\"", wUser, hUser,
+                  vbx + xUser * unitsX, y0, wUser * unitsX, hUser * unitsY);
     return text.substr(0, start) + "<svg" + head + tag + text.substr(end);
+}
+
+// The rows [r0, r0 + rows) of the whole width.
+std::string svgStrip(const std::string& text, float natW, float natH, float scale, int r0, int rows) {
+    return svgRegion(text, natW, natH, scale, 0, natW, r0, rows);
 }
 
 // Drops the variation selectors: without shaping they would come out as empty boxes.
@@ -564,15 +571,87 @@ float TextureCache::aspect(const std::string& art) {
     return s.natW / s.natH;
 }
 
-std::string TextureCache::artKey(const std::string& art, const Source& s, float drawW, float drawH, int& side, bool& wide) {
+std::string TextureCache::artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part, Spec& spec) {
     // Raster big enough to cover the drawn rect in both directions, bucketed on the long side.
-    const float scale = std::max(std::fabs(drawW) / s.natW, std::fabs(drawH) / s.natH);
-    wide = s.natW >= s.natH;
-    side = bucket(scale * (wide ? s.natW : s.natH));
+    const float want = std::max(std::fabs(drawW) / s.natW, std::fabs(drawH) / s.natH);
+    spec = Spec{};
+    spec.wide = s.natW >= s.natH;
+    const float longSide = want * (spec.wide ? s.natW : s.natH);
+    auto full = [&] {
+        const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
+        spec.fullW = spec.wide ? spec.side : static_cast<int>(std::ceil(s.natW * scale));
+        spec.fullH = spec.wide ? static_cast<int>(std::ceil(s.natH * scale)) : spec.side;
+    };
     std::string key = art;
     key += '\n';
-    key += std::to_string(side);
+    if (!part.whole()) {
+        // Only the shown part, at the drawn size: the whole could be bigger than a raster may be. Its edges
+        // are on a grid, so a part that moves a little keeps its raster.
+        constexpr int kGrid = 64, kMaxPart = 4096;
+        const int n = static_cast<int>(std::ceil(std::max(longSide, 1.0f)));
+        spec.side = std::min(4 * kMaxRaster, (n + 127) / 128 * 128);
+        full();
+        auto lo = [](float u, int size) { return std::clamp(static_cast<int>(std::floor(u * size / kGrid)) * kGrid, 0, size); };
+        auto hi = [](float u, int size) { return std::clamp(static_cast<int>(std::ceil(u * size / kGrid)) * kGrid, 0, size); };
+        spec.c0 = lo(part.u0, spec.fullW);
+        spec.c1 = hi(part.u1, spec.fullW);
+        spec.r0 = lo(part.v0, spec.fullH);
+        spec.r1 = hi(part.v1, spec.fullH);
+        spec.part = spec.c1 - spec.c0 > 0 && spec.r1 - spec.r0 > 0 && spec.c1 - spec.c0 <= kMaxPart &&
+                    spec.r1 - spec.r0 <= kMaxPart &&
+                    !(spec.c0 == 0 && spec.r0 == 0 && spec.c1 == spec.fullW && spec.r1 == spec.fullH);
+        if (spec.part) {
+            key += std::to_string(spec.side) + '\n' + std::to_string(spec.c0) + ',' + std::to_string(spec.r0) + ',' +
+                   std::to_string(spec.c1) + ',' + std::to_string(spec.r1);
+            return key;
+        }
+    }
+    spec.side = bucket(longSide);
+    full();
+    spec.c0 = spec.r0 = 0;
+    spec.c1 = spec.fullW;
+    spec.r1 = spec.fullH;
+    spec.part = false;
+    key += std::to_string(spec.side);
     return key;
+}
+
+Share TextureCache::shownShare(float cx, float cy, float drawW, float drawH, int winW, int winH) {
+    const float w = std::fabs(drawW), h = std::fabs(drawH);
+    const float W = static_cast<float>(winW), H = static_cast<float>(winH);
+    if (w <= W && h <= H) return {};  // no bigger than the window: the whole picture, as it moves about
+    const float x0 = cx - w / 2, y0 = cy - h / 2;
+    Share p{std::clamp(-x0 / w, 0.0f, 1.0f), std::clamp(-y0 / h, 0.0f, 1.0f), std::clamp((W - x0) / w, 0.0f, 1.0f),
+            std::clamp((H - y0) / h, 0.0f, 1.0f)};
+    if (p.u1 <= p.u0 || p.v1 <= p.v0) return {};
+    // Mostly shown: not worth a raster of its own.
+    if ((p.u1 - p.u0) * (p.v1 - p.v0) > 0.85f) return {};
+    return p;
+}
+
+void TextureCache::markShare(Texture& t, const Source& s, const Spec& spec) {
+    if (!spec.part) return;
+    const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
+    t.u0 = static_cast<float>(spec.c0) / scale / s.natW;
+    t.u1 = static_cast<float>(spec.c1) / scale / s.natW;
+    t.v0 = static_cast<float>(spec.r0) / scale / s.natH;
+    t.v1 = static_cast<float>(spec.r1) / scale / s.natH;
+}
+
+SDL_Surface* TextureCache::rasteriseSvgRegion(const Source& s, const Spec& spec, int r0, int rows) {
+    const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
+    const int cols = spec.c1 - spec.c0;
+    const std::string region = svgRegion(s.bytes, s.natW, s.natH, scale, spec.c0 / static_cast<double>(scale),
+                                         cols / static_cast<double>(scale), r0, rows);
+    if (region.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(region.data(), static_cast<int>(region.size()));
+    SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, cols, rows) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surf && (surf->w != cols || surf->h != rows)) {
+        SDL_FreeSurface(surf);
+        surf = nullptr;
+    }
+    return surf;
 }
 
 SDL_Surface* TextureCache::rasteriseSvg(const std::string& bytes, int side, bool wide) {
@@ -586,7 +665,7 @@ SDL_Surface* TextureCache::rasteriseSvg(const std::string& bytes, int side, bool
     return surf;
 }
 
-const Texture* TextureCache::storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf) {
+Texture* TextureCache::storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf) {
     if (!surf) {
         fail(art, s, "broken art");
         return nullptr;
@@ -605,21 +684,24 @@ const Texture* TextureCache::storeArt(const std::string& art, Source& s, std::st
     return &stored.t;
 }
 
-const Texture* TextureCache::imageRaster(const std::string& art, float drawW, float drawH) {
+const Texture* TextureCache::imageRaster(const std::string& art, float drawW, float drawH, Share part) {
     Source& s = source(art);
     if (s.failed) return nullptr;
     if (!s.svg) return &s.fixed;
-    int side = 0;
-    bool wide = true;
-    std::string key = artKey(art, s, drawW, drawH, side, wide);
+    Spec spec;
+    std::string key = artKey(art, s, drawW, drawH, part, spec);
     if (auto it = art_.find(key); it != art_.end()) {
         it->second.lastFrame = frame_;
         return &it->second.t;
     }
     const auto started = std::chrono::steady_clock::now();
-    SDL_Surface* surf = rasteriseSvg(s.bytes, side, wide);
-    const Texture* t = storeArt(art, s, std::move(key), surf);
-    if (t) overTime(art, s, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    SDL_Surface* surf =
+        spec.part ? rasteriseSvgRegion(s, spec, spec.r0, spec.r1 - spec.r0) : rasteriseSvg(s.bytes, spec.side, spec.wide);
+    Texture* t = storeArt(art, s, std::move(key), surf);
+    if (t) {
+        markShare(*t, s, spec);
+        overTime(art, s, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
     return s.failed ? nullptr : t;
 }
 
@@ -642,16 +724,15 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         const std::string* art;
         Source* source;
         std::string key;
-        int side;
-        bool wide;
+        Spec spec;
         SDL_Surface* out = nullptr;
     };
     std::vector<Job> jobs;
     for (const ArtRequest& r : wanted) {
         Source& s = source(r.art);
         if (s.failed || !s.svg) continue;
-        Job j{&r.art, &s, {}, 0, true};
-        j.key = artKey(r.art, s, r.w, r.h, j.side, j.wide);
+        Job j{&r.art, &s, {}, {}};
+        j.key = artKey(r.art, s, r.w, r.h, r.part, j.spec);
         if (art_.count(j.key)) continue;
         if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.key == j.key; })) continue;
         jobs.push_back(std::move(j));
@@ -667,19 +748,16 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         double seconds = 0;
     };
     std::vector<Task> tasks;
-    std::vector<int> fullW(jobs.size()), fullH(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Job& j = jobs[i];
-        const float scale = static_cast<float>(j.side) / (j.wide ? j.source->natW : j.source->natH);
-        fullW[i] = j.wide ? j.side : static_cast<int>(std::ceil(j.source->natW * scale));
-        fullH[i] = j.wide ? static_cast<int>(std::ceil(j.source->natH * scale)) : j.side;
-        const int bands = threads > 1 && fullW[i] * fullH[i] >= 512 * 512 ? std::min<int>(threads, (fullH[i] + 127) / 128) : 1;
-        if (bands <= 1) {
+        const Spec& sp = jobs[i].spec;
+        const int cols = sp.c1 - sp.c0, height = sp.r1 - sp.r0;
+        const int bands = threads > 1 && cols * height >= 512 * 512 ? std::min<int>(threads, (height + 127) / 128) : 1;
+        if (bands <= 1 && !sp.part) {
             tasks.push_back({i});
             continue;
         }
-        for (int b = 0; b < bands; ++b) {
-            const int r0 = fullH[i] * b / bands, r1 = fullH[i] * (b + 1) / bands;
+        for (int b = 0; b < std::max(bands, 1); ++b) {
+            const int r0 = sp.r0 + height * b / std::max(bands, 1), r1 = sp.r0 + height * (b + 1) / std::max(bands, 1);
             tasks.push_back({i, r0, r1 - r0});
         }
     }
@@ -691,8 +769,9 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
             Task& t = tasks[i];
             const Job& j = jobs[t.job];
             const auto started = std::chrono::steady_clock::now();
-            t.out = t.rows == 0 ? rasteriseSvg(j.source->bytes, j.side, j.wide)
-                                : rasteriseSvgStrip(*j.source, j.side, j.wide, t.r0, t.rows, fullW[t.job]);
+            t.out = t.rows == 0   ? rasteriseSvg(j.source->bytes, j.spec.side, j.spec.wide)
+                    : j.spec.part ? rasteriseSvgRegion(*j.source, j.spec, t.r0, t.rows)
+                                  : rasteriseSvgStrip(*j.source, j.spec.side, j.spec.wide, t.r0, t.rows, j.spec.fullW);
             t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         }
     };
@@ -709,28 +788,35 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         }
         // Bands back into one picture; if any band failed, the picture is rasterised whole instead.
         const std::size_t job = tasks[ti].job;
+        const Spec& sp = j.spec;
         bool ok = true;
         std::size_t end = ti;
         for (; end < tasks.size() && tasks[end].job == job; ++end) ok = ok && tasks[end].out != nullptr;
         SDL_Surface* whole =
-            ok ? SDL_CreateRGBSurfaceWithFormat(0, fullW[job], fullH[job], 32, tasks[ti].out->format->format) : nullptr;
+            ok ? SDL_CreateRGBSurfaceWithFormat(0, sp.c1 - sp.c0, sp.r1 - sp.r0, 32, tasks[ti].out->format->format) : nullptr;
         for (std::size_t k = ti; k < end; ++k) {
             if (whole) {
                 const SDL_Surface* band = tasks[k].out;
                 for (int y = 0; y < band->h; ++y)
-                    std::memcpy(static_cast<Uint8*>(whole->pixels) + (tasks[k].r0 + y) * whole->pitch,
+                    std::memcpy(static_cast<Uint8*>(whole->pixels) + (tasks[k].r0 - sp.r0 + y) * whole->pitch,
                                 static_cast<const Uint8*>(band->pixels) + y * band->pitch, static_cast<std::size_t>(band->w) * 4);
             }
             if (tasks[k].out) SDL_FreeSurface(tasks[k].out);
         }
-        j.out = whole ? whole : rasteriseSvg(j.source->bytes, j.side, j.wide);
+        if (!whole)
+            whole = sp.part ? rasteriseSvgRegion(*j.source, sp, sp.r0, sp.r1 - sp.r0)
+                            : rasteriseSvg(j.source->bytes, sp.side, sp.wide);
+        j.out = whole;
         ti = end;
     }
     std::vector<double> spent(jobs.size(), 0.0);
     for (const Task& t : tasks) spent[t.job] += t.seconds;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
-        if (storeArt(*j.art, *j.source, std::move(j.key), j.out)) overTime(*j.art, *j.source, spent[i]);
+        if (Texture* t = storeArt(*j.art, *j.source, std::move(j.key), j.out)) {
+            markShare(*t, *j.source, j.spec);
+            overTime(*j.art, *j.source, spent[i]);
+        }
     }
 }
 

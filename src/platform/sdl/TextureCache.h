@@ -25,6 +25,16 @@ struct Texture {
     float px = 0;                 // text only: the font size it was rendered at
     bool opaque = false;          // no transparent texel: may be copied without blending
     std::uint64_t serial = 0;     // tells rasters apart for the baked cache
+    // The share of the picture the raster holds: all of it, or the part of a picture bigger than the
+    // window that the window shows (a room's background with its bleed).
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    bool part() const { return u0 > 0 || v0 > 0 || u1 < 1 || v1 < 1; }
+};
+
+// A share of a picture, left, top, right, bottom, from 0 to 1.
+struct Share {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    bool whole() const { return u0 <= 0 && v0 <= 0 && u1 >= 1 && v1 >= 1; }
 };
 
 // How one picture lands on screen 1:1: the raster and where its top-left corner goes.
@@ -55,12 +65,20 @@ public:
 
     // Art ("items/x.svg" under assets/art, or "emoji:🧸") for drawing at drawW x drawH window pixels.
     // nullptr when the art is missing or broken (logged once per path). The texture is made on demand.
-    const Texture* image(const std::string& art, float drawW, float drawH) { return withTexture(imageRaster(art, drawW, drawH)); }
-    const Texture* imageRaster(const std::string& art, float drawW, float drawH);
+    // `part`: only that share of it is wanted (see shownShare); the raster may hold a little more.
+    const Texture* image(const std::string& art, float drawW, float drawH, Share part = {}) {
+        return withTexture(imageRaster(art, drawW, drawH, part));
+    }
+    const Texture* imageRaster(const std::string& art, float drawW, float drawH, Share part = {});
+    // The share of an unturned drawW x drawH picture centred at (cx, cy) that a winW x winH window shows,
+    // when the picture is bigger than the window (a background with its bleed): rasterising only that keeps
+    // such a picture's raster to about the window's size. The whole picture otherwise.
+    static Share shownShare(float cx, float cy, float drawW, float drawH, int winW, int winH);
     // Rasterises, several at a time, the SVG art a frame is about to draw and does not have yet.
     struct ArtRequest {
         std::string art;
         float w, h;
+        Share part = {};
     };
     void prepare(const std::vector<ArtRequest>& wanted);
     // Width / height of the art as authored; 0 when unknown or missing.
@@ -137,10 +155,22 @@ private:
     };
 
     Source& source(const std::string& art);
-    static std::string artKey(const std::string& art, const Source& s, float drawW, float drawH, int& side, bool& wide);
+    // What to rasterise: the picture at `side` pixels on its long side (fullW x fullH), or the part of it
+    // in columns [c0, c1) and rows [r0, r1).
+    struct Spec {
+        int side = 0;
+        bool wide = true;
+        int fullW = 0, fullH = 0;
+        int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+        bool part = false;
+    };
+    static std::string artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part, Spec& spec);
     static SDL_Surface* rasteriseSvg(const std::string& bytes, int side, bool wide);
     static SDL_Surface* rasteriseSvgStrip(const Source& s, int side, bool wide, int r0, int rows, int fullW);
-    const Texture* storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf);
+    // Columns [c0, c0 + cols) and rows [r0, r0 + rows) of the picture's raster at `side`.
+    static SDL_Surface* rasteriseSvgRegion(const Source& s, const Spec& spec, int r0, int rows);
+    static void markShare(Texture& t, const Source& s, const Spec& spec);
+    Texture* storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf);
     void loadSource(const std::string& art, Source& s);
     // Converts to the cache's format and takes ownership; false (and frees) on failure.
     bool adopt(SDL_Surface* surface, Texture& out, bool checkOpaque);

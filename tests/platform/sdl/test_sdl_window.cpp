@@ -502,6 +502,81 @@ TEST(TextureCacheBands, BandsMatchTheWholePicture) {
 }
 
 // SDL's fingers reach the engine each with its own id, so a resting thumb does not block a tap.
+// A background bigger than the window (its bleed past the screen's edges) is rasterised only where the
+// window shows it: the same pixels there as the whole picture's raster, in about the window's bytes.
+TEST(TextureCacheParts, OnlyTheShownPartOfABigPictureIsRasterised) {
+    const fs::path dir = fs::temp_directory_path() / ("tidyrooms_parts_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "art" / "t");
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2520" height="1600" viewBox="0 0 2520 1600">)";
+    for (int i = 0; i < 40; ++i)
+        svg += "<rect x=\"" + std::to_string(i * 63) + "\" y=\"" + std::to_string((i * 97) % 1500) + "\" width=\"90\" height=\"" +
+               std::to_string(60 + i % 5 * 40) + "\" fill=\"#" + (i % 2 ? "ff7b6b" : "6ba8ff") + "\"/>";
+    svg += "</svg>";
+    std::ofstream(dir / "art" / "t" / "bg.svg") << svg;
+    const std::string oldRoot = assetRoot();
+    setAssetRoot(dir.string());
+    {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+        ASSERT_TRUE(r);
+        // Drawn 2000 x 1270 round the middle of a 1280 x 720 window, and on a 4:3 one.
+        struct Case {
+            int winW, winH;
+            float cx, cy;
+        } cases[] = {{1280, 720, 640, 360}, {1024, 768, 512, 384}, {1280, 720, 700, 300}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.winW) + "x" + std::to_string(c.winH));
+            const float w = 2000, h = 2000 * 1600 / 2520.0f;
+            const Share part = TextureCache::shownShare(c.cx, c.cy, w, h, c.winW, c.winH);
+            ASSERT_FALSE(part.whole());
+            EXPECT_NEAR(part.u0, (w / 2 - c.cx) / w, 1e-4);
+            EXPECT_NEAR(part.v1, (c.winH - c.cy + h / 2) / h, 1e-4);
+            for (bool prepared : {false, true}) {
+                TextureCache cache(r, SDL_PIXELFORMAT_ARGB8888), whole(r, SDL_PIXELFORMAT_ARGB8888);
+                if (prepared) cache.prepare({{"t/bg.svg", w, h, part}});
+                const Texture* a = cache.imageRaster("t/bg.svg", w, h, part);
+                const Texture* b = whole.imageRaster("t/bg.svg", w, h);
+                ASSERT_TRUE(a && b && a->surf && b->surf);
+                EXPECT_EQ(cache.rasterisedCount(), 1);
+                ASSERT_TRUE(a->part());
+                ASSERT_FALSE(b->part());
+                // The part holds the shown share (and a little more, on a grid), no more than the window's
+                // size plus the grid.
+                EXPECT_LE(a->u0, part.u0);
+                EXPECT_LE(a->v0, part.v0);
+                EXPECT_GE(a->u1, part.u1 - 1e-4f);
+                EXPECT_GE(a->v1, part.v1 - 1e-4f);
+                EXPECT_LE(a->w, c.winW + 128);
+                EXPECT_LE(a->h, c.winH + 128);
+                EXPECT_LT(static_cast<double>(a->w) * a->h, 0.6 * b->w * b->h);
+                // Where it lies in the whole raster, the same pixels.
+                const int ox = static_cast<int>(std::lround(a->u0 * b->w)), oy = static_cast<int>(std::lround(a->v0 * b->h));
+                long off = 0;
+                for (int y = 0; y < a->h && oy + y < b->h; ++y)
+                    for (int x = 0; x < a->w && ox + x < b->w; ++x) {
+                        int d = 0;
+                        for (int k = 0; k < 4; ++k)
+                            d = std::max(
+                                d, std::abs(int(static_cast<const Uint8*>(a->surf->pixels)[y * a->surf->pitch + x * 4 + k]) -
+                                            int(static_cast<const Uint8*>(
+                                                b->surf->pixels)[(oy + y) * b->surf->pitch + (ox + x) * 4 + k])));
+                        off += d > 8 ? 1 : 0;
+                    }
+                EXPECT_LT(off, a->w / 4);
+                // The same part again is the same raster.
+                EXPECT_EQ(cache.imageRaster("t/bg.svg", w, h, TextureCache::shownShare(c.cx + 3, c.cy, w, h, c.winW, c.winH)), a);
+            }
+        }
+        // A picture no bigger than the window is rasterised whole, however far off the screen it is.
+        EXPECT_TRUE(TextureCache::shownShare(1200, 700, 400, 300, 1280, 720).whole());
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(target);
+    }
+    setAssetRoot(oldRoot);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 TEST(SdlFingers, EachFingerReachesTheEngineAndTheLastToLandActs) {
     auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_TouchFingerEvent f{};
