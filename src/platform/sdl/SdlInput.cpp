@@ -74,7 +74,10 @@ void SdlInput::poll(std::vector<PlatformEvent>& out) {
                         quit = true;
                         break;
                     case SDL_WINDOWEVENT_EXPOSED: owner_.uncovered(); break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: resized(out); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        owner_.sizeChanged();
+                        resized(out);
+                        break;
                     default: break;
                 }
                 break;

@@ -19,6 +19,7 @@ public:
         virtual void toggleFullscreen() = 0;
         virtual void texturesLost() = 0;
         virtual void uncovered() = 0;
+        virtual void sizeChanged() = 0;  // what was kept for the old size is stale
 
     protected:
         ~Owner() = default;

@@ -210,6 +210,11 @@ private:
         kept_->invalidate();
     }
     void uncovered() override { kept_->showAgain(); }
+    // The kept frame was laid out for the old size: the next one is drawn whole.
+    void sizeChanged() override {
+        kept_->invalidate();
+        kept_->showAgain();
+    }
 
     void show() {
         if (offscreen_)

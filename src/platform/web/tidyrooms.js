@@ -225,6 +225,43 @@ var LibraryTidyRooms = {
       return r;
     },
 
+    // The share of an unturned w x h picture centred at (cx, cy) that the frame shows, when the picture is
+    // bigger than the frame (a background with its bleed): only that is made, so its raster is about the
+    // canvas's size. Null: the whole picture.
+    shownPart: function(cx, cy, w, h) {
+      var W = TR.listW || 0, H = TR.listH || 0;
+      if (w <= W && h <= H) return null;
+      var cl = function(v) { return Math.min(1, Math.max(0, v)); }, x0 = cx - w / 2, y0 = cy - h / 2;
+      var u0 = cl(-x0 / w), v0 = cl(-y0 / h), u1 = cl((W - x0) / w), v1 = cl((H - y0) / h);
+      if (u1 <= u0 || v1 <= v0 || (u1 - u0) * (v1 - v0) > 0.85) return null;
+      return [u0, v0, u1, v1];
+    },
+
+    // That part at the drawn size, its edges on a grid so that a part moving a little keeps its raster.
+    partRaster: function(a, dw, dh, part) {
+      var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
+      var fw = Math.max(1, Math.round(a.natW * scale)), fh = Math.max(1, Math.round(a.natH * scale)), g = 64;
+      var lo = function(u, n) { return Math.min(n, Math.max(0, Math.floor(u * n / g) * g)); };
+      var hi = function(u, n) { return Math.min(n, Math.max(0, Math.ceil(u * n / g) * g)); };
+      var c0 = lo(part[0], fw), r0 = lo(part[1], fh), c1 = hi(part[2], fw), r1 = hi(part[3], fh);
+      if (c1 - c0 > 4096 || r1 - r0 > 4096 || c1 <= c0 || r1 <= r0) return null;
+      var key = 'part ' + fw + ' ' + c0 + ',' + r0 + ',' + c1 + ',' + r1, r = a.rasters.get(key);
+      if (!r) {
+        var t0 = performance.now(), c = document.createElement('canvas');
+        c.width = c1 - c0; c.height = r1 - r0;
+        c.getContext('2d').drawImage(a.img, c0 / scale, r0 / scale, c.width / scale, c.height / scale, 0, 0, c.width, c.height);
+        r = { canvas: c, w: c.width, h: c.height, last: TR.frame, tints: null,
+              part: [c0 / scale / a.natW, r0 / scale / a.natH, c1 / scale / a.natW, r1 / scale / a.natH] };
+        a.rasters.set(key, r);
+        TR.rasterBytes += r.w * r.h * 4;
+        TR.figures.rasterised++;
+        if (TR.rasterBytes > TR.rasterCap) TR.trim(TR.rasterCap * 3 / 4);
+        TR.rasterMs += performance.now() - t0;
+      }
+      r.last = TR.frame;
+      return r;
+    },
+
     make: function(a, b) {
       var t0 = performance.now(), wide = a.natW >= a.natH;
       var w = wide ? b : Math.max(1, Math.round(b * a.natW / a.natH));
@@ -424,6 +461,7 @@ var LibraryTidyRooms = {
       TR.rasterMs = 0;
       fig.frames++;
       var s = c.width / Math.max(1, f[o + REC.LIST_WIDTH]), n = count * REC.ITEM_FIELDS;
+      TR.listW = f[o + REC.LIST_WIDTH]; TR.listH = f[o + REC.LIST_HEIGHT];
       var recs = f.subarray(o + REC.LIST_FIELDS, o + REC.LIST_FIELDS + n);
       TR.waiting.forEach(function(id) {
         var st = TR.arts[id].entry.state;
@@ -577,12 +615,23 @@ var LibraryTidyRooms = {
         var asp = art.kind === 'picture' ? art.entry.w / art.entry.h : art.natW / art.natH;
         if (asp > 0) { if (w / h > asp) w = h * asp; else h = w / asp; }
       }
-      var r = TR.raster(art, w, h);
+      var part = art.kind === 'picture' && art.entry.state === 'ready' && f[p + REC.ITEM_TURN] === 0 &&
+        !(flags & (REC.FLIP_X | REC.FLIP_Y)) && fill >= 1 ? TR.shownPart(f[p + REC.ITEM_X], f[p + REC.ITEM_Y], w, h) : null, r = null;
+      if (part) {
+        if (!art.img) { art.img = art.entry.img; art.natW = art.entry.w; art.natH = art.entry.h; }
+        r = TR.partRaster(art, w, h, part);
+      }
+      if (!r) r = TR.raster(art, w, h);
       if (r === 'pending') { TR.waiting.add(id); return; }
       if (r === 'soon') return;
       if (!r) return TR.placeholder(w, h);
       var src = r.canvas;
       if (f[p + REC.ITEM_R] < 0.999 || f[p + REC.ITEM_G] < 0.999 || f[p + REC.ITEM_B] < 0.999) src = TR.tinted(r, f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B]);
+      if (r.part) {
+        var q = r.part;
+        x.drawImage(src, 0, 0, r.w, r.h, -w / 2 + q[0] * w, -h / 2 + q[1] * h, (q[2] - q[0]) * w, (q[3] - q[1]) * h);
+        return;
+      }
       var fx = (flags & REC.FLIP_X) ? -1 : 1, fy = (flags & REC.FLIP_Y) ? -1 : 1, method = f[p + REC.ITEM_FILL_METHOD];
       if (fill < 1 && method === REC.FILL_RADIAL) {
         // Clockwise pie from twelve o'clock, cut to the item's rectangle.
