@@ -34,6 +34,9 @@ bool Host::frame(float dt) {
             case PlatformEvent::Kind::Quit: return false;
             default: break;
         }
+    float l = 0, t = 0, r = 0, b = 0;
+    window_.safeInsets(l, t, r, b);
+    w.setSafeInsets(l, t, r, b);
     w.runFrame(dt);
     return true;
 }

@@ -84,6 +84,8 @@ public:
     virtual bool realTime() const = 0;  // true: frame times come from the wall clock
     // False for a window nobody sees (NullWindow): the world then builds no frames for it.
     virtual bool showsFrames() const { return true; }
+    // The parts of the window a notch or a rounded corner may hide, in window pixels.
+    virtual void safeInsets(float& left, float& top, float& right, float& bottom) const { left = top = right = bottom = 0; }
 };
 
 // Audio: a voice per engine audio source, addressed by a stable id.

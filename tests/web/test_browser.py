@@ -450,6 +450,22 @@ class Browser(unittest.TestCase):
         self.assertTrue(all(v['volume'] == 0 for v in self.d.execute_script('return tidyrooms.sound()')['voices']
                             if not v['ended']))
 
+    def test_a_notch_keeps_the_corner_buttons_clear_and_the_map_fills_the_canvas(self):
+        self.open('?driver=1&seed=1&prefs=notch')
+        self.ok('load Map')
+        self.ok('advance 1')
+        back = lambda: next(o for o in self.ok('snapshot')['objects'] if o['path'] == 'Canvas/BtnBack')
+        plain = back()['screen']
+        # The driver's canvas is 1920 x 1080 at 16:9: the button 100 design pixels from the left edge.
+        self.assertAlmostEqual(plain[0], 100, delta=0.5)
+        self.d.execute_cdp_cmd('Emulation.setSafeAreaInsetsOverride', {'insets': {'left': 40, 'top': 0, 'right': 0, 'bottom': 0}})
+        self.d.execute_script('window.dispatchEvent(new Event("resize"))')
+        self.ok('advance 0.2')
+        css = self.d.execute_script('var c = document.getElementById("game"); return c.width / c.clientWidth;')
+        moved = back()['screen']
+        self.assertAlmostEqual(moved[0], 100 + 40 * css, delta=1)
+        self.assertAlmostEqual(moved[1], plain[1], delta=0.5)
+
     def test_the_stores_link_opens_its_web_page_after_the_grown_ups_answer(self):
         self.open('?driver=1&seed=1&prefs=rate')
         self.ok('pref-int appStartedNumber 5')  # the sixth start asks for a rating

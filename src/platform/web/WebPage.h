@@ -7,7 +7,8 @@ extern "C" {
 void tr_web_window_open(int fixedW, int fixedH);
 int tr_web_canvas_width();
 int tr_web_canvas_height();
-int tr_web_poll(float* events, int max);  // event records (platform/PageRecords.h)
+void tr_web_safe_insets(float* leftTopRightBottom);  // canvas pixels a notch may hide
+int tr_web_poll(float* events, int max);             // event records (platform/PageRecords.h)
 void tr_web_name_art(int id, const char* art);
 void tr_web_name_text(int id, const char* text);
 void tr_web_forget_texts();

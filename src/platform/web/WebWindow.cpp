@@ -54,6 +54,15 @@ float WebWindow::artId(const std::string& art) {
     return static_cast<float>(it->second);
 }
 
+void WebWindow::safeInsets(float& left, float& top, float& right, float& bottom) const {
+    float v[4] = {0, 0, 0, 0};
+    tr_web_safe_insets(v);
+    left = v[0];
+    top = v[1];
+    right = v[2];
+    bottom = v[3];
+}
+
 float WebWindow::textId(const std::string& text) {
     if (text_.size() >= kMaxTexts && !text_.count(text)) {
         text_.clear();

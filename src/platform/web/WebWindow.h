@@ -22,6 +22,7 @@ public:
     // Draws the last frame and keeps it as a PNG data URL (see lastPng); the path names nothing here.
     bool screenshot(const std::string& path, std::string& error) override;
     bool realTime() const override { return true; }
+    void safeInsets(float& left, float& top, float& right, float& bottom) const override;
 
     void draw(const DrawList& list);
     void drawLast() { draw(last_); }

@@ -44,6 +44,7 @@ var LibraryTidyRooms = {
 
     resize: function() {
       var c = TR.canvas, w, h;
+      TR.insetKey = null;  // a turn moves the notch to another side
       if (TR.fixedW > 0) { w = TR.fixedW; h = TR.fixedH; }
       else {
         // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet, but
@@ -820,6 +821,28 @@ var LibraryTidyRooms = {
     TR.events = [];
     TR.page.soundState = TR.soundState;
     TR.listen();
+  },
+  // The parts of the canvas a notch or a rounded corner may hide (CSS env(safe-area-inset-*), with the
+  // page's viewport-fit=cover), in canvas pixels: left, top, right, bottom.
+  tr_web_safe_insets: function(ptr) {
+    var c = TR.canvas, o = ptr >> 2, i, v = [0, 0, 0, 0];
+    if (c && c.clientWidth > 0) {
+      if (!TR.insetProbe) {
+        TR.insetProbe = document.createElement('div');
+        TR.insetProbe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+          'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(TR.insetProbe);
+      }
+      // Read again when the page's size changed or it was resized.
+      var key = innerWidth + 'x' + innerHeight + 'x' + c.width + 'x' + c.height;
+      if (TR.insetKey !== key) {
+        var st = getComputedStyle(TR.insetProbe), k = c.width / c.clientWidth;
+        TR.insets = ['paddingLeft', 'paddingTop', 'paddingRight', 'paddingBottom'].map(function(n) { return (parseFloat(st[n]) || 0) * k; });
+        TR.insetKey = key;
+      }
+      v = TR.insets;
+    }
+    for (i = 0; i < 4; i++) HEAPF32[o + i] = v[i];
   },
   tr_web_canvas_width: function() { return TR.canvas ? TR.canvas.width : 1; },
   tr_web_canvas_height: function() { return TR.canvas ? TR.canvas.height : 1; },
