@@ -588,7 +588,8 @@ std::string TextureCache::artKey(const std::string& art, const Source& s, float 
         // Only the shown part, at the drawn size: the whole could be bigger than a raster may be. Its edges
         // are on a grid, so a part that moves a little keeps its raster.
         constexpr int kGrid = 64, kMaxPart = 4096;
-        const int n = static_cast<int>(std::ceil(std::max(longSide, 1.0f)));
+        // (A hair over a step from float rounding is still that step.)
+        const int n = static_cast<int>(std::ceil(std::max(longSide - 0.05f, 1.0f)));
         spec.side = std::min(4 * kMaxRaster, (n + 127) / 128 * 128);
         full();
         auto lo = [](float u, int size) { return std::clamp(static_cast<int>(std::floor(u * size / kGrid)) * kGrid, 0, size); };
@@ -648,8 +649,16 @@ SDL_Surface* TextureCache::rasteriseSvgRegion(const Source& s, const Spec& spec,
     SDL_Surface* surf = rw ? IMG_LoadSizedSVG_RW(rw, cols, rows) : nullptr;
     if (rw) SDL_RWclose(rw);
     if (surf && (surf->w != cols || surf->h != rows)) {
+        // The loader's own rounding can land a pixel off: the region is copied into the size asked for.
+        SDL_Surface* exact = std::abs(surf->w - cols) <= 1 && std::abs(surf->h - rows) <= 1
+                                 ? SDL_CreateRGBSurfaceWithFormat(0, cols, rows, 32, surf->format->format)
+                                 : nullptr;
+        if (exact) {
+            SDL_SetSurfaceBlendMode(surf, SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(surf, nullptr, exact, nullptr);
+        }
         SDL_FreeSurface(surf);
-        surf = nullptr;
+        surf = exact;
     }
     return surf;
 }

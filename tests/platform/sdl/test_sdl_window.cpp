@@ -567,6 +567,16 @@ TEST(TextureCacheParts, OnlyTheShownPartOfABigPictureIsRasterised) {
                 EXPECT_EQ(cache.imageRaster("t/bg.svg", w, h, TextureCache::shownShare(c.cx + 3, c.cy, w, h, c.winW, c.winH)), a);
             }
         }
+        // A 21:9 screen's background, as wide as the window: past the old limit of a raster, sharp.
+        {
+            const float h = 2560 * 1600 / 2520.0f;
+            TextureCache cache(r, SDL_PIXELFORMAT_ARGB8888);
+            const Texture* t = cache.imageRaster("t/bg.svg", 2560, h, TextureCache::shownShare(1280, 540, 2560, h, 2560, 1080));
+            ASSERT_TRUE(t && t->surf);
+            EXPECT_TRUE(t->part());
+            EXPECT_EQ(t->w, 2560);
+            EXPECT_LE(t->h, 1080 + 128);
+        }
         // A picture no bigger than the window is rasterised whole, however far off the screen it is.
         EXPECT_TRUE(TextureCache::shownShare(1200, 700, 400, 300, 1280, 720).whole());
         SDL_DestroyRenderer(r);
