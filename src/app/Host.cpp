@@ -1,5 +1,6 @@
 #include "app/Host.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tr {
@@ -34,9 +35,13 @@ bool Host::frame(float dt) {
             case PlatformEvent::Kind::Quit: return false;
             default: break;
         }
-    float l = 0, t = 0, r = 0, b = 0;
-    window_.safeInsets(l, t, r, b);
-    w.setSafeInsets(l, t, r, b);
+    // Handed on when they change (a turn moves a notch), so a world told otherwise keeps that meanwhile.
+    float in[4] = {0, 0, 0, 0};
+    window_.safeInsets(in[0], in[1], in[2], in[3]);
+    if (!std::equal(in, in + 4, insets_)) {
+        std::copy(in, in + 4, insets_);
+        w.setSafeInsets(in[0], in[1], in[2], in[3]);
+    }
     w.runFrame(dt);
     return true;
 }

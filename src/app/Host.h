@@ -37,6 +37,7 @@ private:
     Game& game_;
     Window& window_;
     double lastSave_ = 0;
+    float insets_[4] = {0, 0, 0, 0};  // the window's safe-area insets last handed to the world
 };
 
 }  // namespace tr
