@@ -10,6 +10,7 @@
 #include "room/content/Item.h"
 #include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
+#include "room/content/Rooms.h"
 #include "room/play/GameTimer.h"
 #include "room/play/IdleNudge.h"
 #include "room/play/RoomScene.h"
@@ -76,6 +77,7 @@ void registerAllComponents() {
     RegisterComponent<ParentsCorner>("ParentsCorner");
     RegisterComponent<IdleNudge>("IdleNudge");
     Resources::registerSceneFiller("Map", MapScene::fillRoomButtons);
+    Resources::registerSceneFiller("Room", rooms::fillRoomGroups);
 }
 
 void resetAllStatics() { GameClassFields::reset(); }

@@ -77,6 +77,13 @@ void expandForEachRoom(nlohmann::json& scene, const FillCopy& fill) {
     scene = std::move(out);
 }
 
+void fillRoomGroups(nlohmann::json& scene) {
+    expandForEachRoom(scene, [](nlohmann::json& group, std::int32_t n, const RoomInfo& row) {
+        group["rect"]["pos"] = {0, row.backgroundOffset};
+        group["include"] = "layouts/room" + std::to_string(n) + ".json";
+    });
+}
+
 void removeAdded() {
     rows().resize(kRoomCount);
     setCount(kRoomCount);

@@ -49,6 +49,9 @@ void removeAdded();
 // completed by `fill`.
 using FillCopy = std::function<void(nlohmann::json& copy, std::int32_t room, const RoomInfo& row)>;
 void expandForEachRoom(nlohmann::json& scene, const FillCopy& fill);
+// The room scene's data: a group per room, in the room and in the hint layer, holding its layout and sitting
+// at its background offset.
+void fillRoomGroups(nlohmann::json& scene);
 
 }  // namespace rooms
 }  // namespace tr
