@@ -147,8 +147,11 @@ public:
                           t.row->ACTION == ItemActionType::changeSprite))
                 order.push_back(t);
         if (reverse) std::reverse(order.begin(), order.end());
-        std::stable_partition(order.begin(), order.end(), [](const TaskItem& t) { return t.row->ITEMS_LIST.empty(); });
-        for (const TaskItem& t : order) {
+        const auto holders =
+            std::stable_partition(order.begin(), order.end(), [](const TaskItem& t) { return t.row->ITEMS_LIST.empty(); });
+        for (auto at = order.begin(); at != order.end(); ++at) {
+            const TaskItem& t = *at;
+            if (at == holders) coveredAfterPlacing(g, items, seed);
             if (!g.world().lookup(t.id)) continue;
             Item* it = t.obj->GetComponent<Item>();
             if (!it || it->bTaskCompleted) continue;
@@ -185,6 +188,21 @@ public:
                     add(seed, q, "placed-hides", "by " + t.key + " placed on " + placedOn(t, look), hidden - kMaxHidden,
                         pct(hidden) + " hidden");
             }
+        }
+    }
+
+    // Once the things that go into holders are in, each item still to do (a holder now ready, anything the
+    // placed looks landed on) keeps the touch-covers rule.
+    void coveredAfterPlacing(TestGame& g, const std::vector<TaskItem>& items, unsigned seed) {
+        Probe p(g.world());
+        for (const TaskItem& q : items) {
+            if (!q.obj || !g.world().lookup(q.id) || !isTouched(q.row->ACTION)) continue;
+            const Item* qi = q.obj->GetComponent<Item>();
+            if (!qi || !qi->enabled() || qi->bTaskCompleted || !Probe::drawn(*q.obj)) continue;
+            const auto c = p.touchCoverage(*q.obj, isGrabbed(q.row->ACTION) ? PointerKind::BeginDrag : PointerKind::Click);
+            if (c.seen && c.share < kMinCoverage)
+                add(seed, q, "touch-covers", "with the others placed, missed presses hit " + top3(c.others, c.seen),
+                    kMinCoverage - c.share, pct(c.share) + " of its painted picture takes the press");
         }
     }
 
