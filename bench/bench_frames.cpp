@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Driver.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlWindow.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,9 @@ public:
         Log::setToStderr(true);  // other suites read standard error
     }
 
-    // Runs a driver command and expects it to succeed.
-    nlohmann::json cmd(const std::string& line) {
-        nlohmann::json r = driver->handle(line);
-        EXPECT_TRUE(r.value("ok", false)) << line << " -> " << r.dump();
-        return r;
-    }
+    // Runs a driver command and expects it to succeed. The answer is kept until the next command (in
+    // TestGame.cpp, so that a test reads JSON only where it includes it).
+    const nlohmann::json& cmd(const std::string& line);
     World& world() { return driver->game().world; }
     Prefs& prefs() { return driver->game().prefs; }
     void advance(double s) { driver->advance(s); }
@@ -112,6 +110,9 @@ public:
     }
 
     std::unique_ptr<Driver> driver;
+
+private:
+    std::shared_ptr<nlohmann::json> answer_;
 };
 
 // Seconds from now until `done` holds, run frame by frame; -1 when it does not within `limit`.

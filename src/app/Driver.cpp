@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Log.h"
 #include "platform/NullBackend.h"
 #include "platform/sdl/SdlAudio.h"

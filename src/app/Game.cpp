@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Components.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
@@ -82,7 +84,11 @@ void registerAllComponents() {
 
 void resetAllStatics() { GameClassFields::reset(); }
 
-nlohmann::json describeClassFields(World& w) { return GameClassFields::describe(w); }
+nlohmann::json describeClassFields(World& w) {
+    nlohmann::json s = nlohmann::json::object();
+    GameClassFields::describe(s, w);
+    return s;
+}
 
 namespace {
 unsigned pickSeed(const GameOptions& o) { return o.seeded ? o.seed : std::random_device{}(); }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Components.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Driver.h"
 #include "app/Game.h"
 #include "app/Host.h"

@@ -6,6 +6,8 @@
 #include <set>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/World.h"
@@ -25,6 +27,11 @@ std::map<std::string, Resources::Factory>& factories() {
 }
 }  // namespace
 
+struct Resources::Files : std::map<std::string, nlohmann::json> {};
+
+Resources::Resources() : files_(std::make_unique<Files>()), filledScenes_(std::make_unique<Files>()) {}
+Resources::~Resources() = default;
+
 void Resources::registerType(const std::string& name, Factory f) { factories()[name] = std::move(f); }
 
 namespace {
@@ -43,15 +50,15 @@ std::unique_ptr<Component> Resources::create(const std::string& name) {
 }
 
 const nlohmann::json& Resources::fileJson(const std::string& relative) {
-    auto it = files_.find(relative);
-    if (it != files_.end()) return it->second;
+    auto it = files_->find(relative);
+    if (it != files_->end()) return it->second;
     std::string text, why;
     if (!readPlainFile(assetPath(relative), kMaxDataFile, text, why))
         throw std::runtime_error(why == "is missing" ? "missing resource file " + relative
                                                      : "resource file " + relative + " " + why);
     ++filesRead_;
     try {
-        return files_.emplace(relative, nlohmann::json::parse(text)).first->second;
+        return files_->emplace(relative, nlohmann::json::parse(text)).first->second;
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("damaged resource file " + relative + ": " + e.what());
     }
@@ -60,14 +67,14 @@ const nlohmann::json& Resources::fileJson(const std::string& relative) {
 const nlohmann::json* Resources::tryTemplate(const std::string& path) {
     const std::string single = "res/" + path + ".json";
     if (!missing_.count(single)) {
-        if (files_.count(single) || fs::exists(assetPath(single))) return &fileJson(single);
+        if (files_->count(single) || fs::exists(assetPath(single))) return &fileJson(single);
         missing_[single] = true;
     }
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return nullptr;
     const std::string catalog = "res/" + path.substr(0, slash) + ".json";
     if (missing_.count(catalog)) return nullptr;
-    if (!files_.count(catalog) && !fs::exists(assetPath(catalog))) {
+    if (!files_->count(catalog) && !fs::exists(assetPath(catalog))) {
         missing_[catalog] = true;
         return nullptr;
     }
@@ -92,7 +99,7 @@ std::string Resources::spriteArt(const std::string& path) {
 bool Resources::hasScene(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
     std::error_code ec;  // a name too long for the system is simply not a scene
-    return files_.count("scenes/" + name + ".json") || fs::exists(assetPath("scenes/" + name + ".json"), ec);
+    return files_->count("scenes/" + name + ".json") || fs::exists(assetPath("scenes/" + name + ".json"), ec);
 }
 
 const nlohmann::json& Resources::sceneJson(const std::string& name) {
@@ -100,10 +107,10 @@ const nlohmann::json& Resources::sceneJson(const std::string& name) {
     const nlohmann::json& file = fileJson("scenes/" + name + ".json");
     const auto filler = sceneFillers().find(name);
     if (filler == sceneFillers().end()) return file;
-    if (auto it = filledScenes_.find(name); it != filledScenes_.end()) return it->second;
+    if (auto it = filledScenes_->find(name); it != filledScenes_->end()) return it->second;
     nlohmann::json filled = file;
     filler->second(filled);
-    return filledScenes_.emplace(name, std::move(filled)).first->second;
+    return filledScenes_->emplace(name, std::move(filled)).first->second;
 }
 
 std::shared_ptr<const Animator::Controller> Resources::animator(const std::string& relative) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/Components.h"
 #include "platform/Object.h"
@@ -20,6 +20,8 @@ class World;
 class Resources {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
+    Resources();
+    ~Resources();
 
     // Component types known by name ("Item", "RoomScene", ...).
     static void registerType(const std::string& name, Factory f);
@@ -46,8 +48,11 @@ public:
 private:
     const nlohmann::json* tryTemplate(const std::string& path);
     std::shared_ptr<const Animator::Controller> readAnimator(const std::string& relative, const nlohmann::json& j);
-    std::map<std::string, nlohmann::json> files_;
-    std::map<std::string, nlohmann::json> filledScenes_;
+    // JSON values by path, defined in Resources.cpp only: the files read, and the scenes with their
+    // generated parts filled in.
+    struct Files;
+    std::unique_ptr<Files> files_;
+    std::unique_ptr<Files> filledScenes_;
     std::map<std::string, bool> missing_;
     std::map<std::string, std::shared_ptr<const Animator::Controller>> animators_;
     int filesRead_ = 0;

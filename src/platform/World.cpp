@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"

@@ -2,10 +2,12 @@
 // Class-level fields live in one small struct per owner (RoomSceneFields, TutorialFields, ...), which the owner
 // inherits so that every name stays the owner's (RoomScene::bPause). Beside its fields each struct has
 //   static void ResetStatics();                       back to the process-start values
-//   static void describe(nlohmann::json&, World&);    its part of the driver's snapshot, under the owner's name
-// The program lists the owners once (app/Game.cpp); a new field is added in its struct and nowhere else.
+//   template <class Json>
+//   static void describe(Json&, World&);              its part of the driver's snapshot, under the owner's name
+// (a template, so that only the snapshot's own file compiles JSON). The program lists the owners once
+// (app/Game.cpp); a new field is added in its struct and nowhere else.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace tr {
 
@@ -20,14 +22,13 @@ struct ClassFieldList {
             }(),
             ...);
     }
-    static nlohmann::json describe(World& w) {
-        nlohmann::json s = nlohmann::json::object();
+    template <class Json>
+    static void describe(Json& s, World& w) {
         (
             [&] {
                 if constexpr (requires { Owner::describe(s, w); }) Owner::describe(s, w);
             }(),
             ...);
-        return s;
     }
 };
 

@@ -15,7 +15,8 @@ struct CleaningToolFields {
         activeToolNo = 0;
         bCleaning = false;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["CleaningTool"] = {{"activeToolNo", activeToolNo}, {"bCleaning", bCleaning}};
     }
 };

@@ -12,7 +12,8 @@ struct EscapeButtonManagerFields {
     static inline std::vector<std::string> EscapeButonFunctionStack;
 
     static void ResetStatics() { EscapeButonFunctionStack.clear(); }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["EscapeButtonManager"] = {{"EscapeButonFunctionStack", EscapeButonFunctionStack}};
     }
 };

@@ -53,7 +53,8 @@ public:
         TestTutorial = false;
         TutorialShown = 0;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["GameData"] = {{"CurrentLevel", CurrentLevel},
                          {"LastLevel", LastLevel},
                          {"TimeLeft", TimeLeft},

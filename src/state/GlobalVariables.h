@@ -20,7 +20,8 @@ public:
         applicationID.clear();
         firstTimeMainScene = false;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["GlobalVariables"] = {
             {"removeAdsOwned", removeAdsOwned}, {"applicationID", applicationID}, {"firstTimeMainScene", firstTimeMainScene}};
     }

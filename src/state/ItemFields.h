@@ -15,7 +15,8 @@ struct ItemFields {
         TopBorder = 0;
         LeftBorder = 0;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["Item"] = {{"bCleaning", bCleaning}, {"TopBorder", TopBorder}, {"LeftBorder", LeftBorder}};
     }
 };

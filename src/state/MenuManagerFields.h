@@ -15,7 +15,8 @@ struct MenuManagerFields {
         activeMenu.clear();
         bStartInterstitalShown = false;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["MenuManager"] = {{"activeMenu", activeMenu}, {"bStartInterstitalShown", bStartInterstitalShown}};
     }
 };

@@ -15,7 +15,8 @@ struct RateFields {
         appStartedNumber = 0;
         alreadyRated = 0;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["Rate"] = {{"appStartedNumber", appStartedNumber}, {"alreadyRated", alreadyRated}};
     }
 };

@@ -22,7 +22,8 @@ struct RoomSceneFields {
         bMoreOptionsMenu = false;
         ToolActionsLeft = {0, 0, 0};
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["RoomScene"] = {{"selectedRoom", selectedRoom},
                           {"bPause", bPause},
                           {"bTaskAnim", bTaskAnim},

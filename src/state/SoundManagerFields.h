@@ -16,7 +16,10 @@ struct SoundManagerFields {
         soundOn = 1;
     }
     // The sound manager adds its live player's path.
-    static void describe(nlohmann::json& s, World&) { s["SoundManager"] = {{"soundOn", soundOn}, {"musicOn", musicOn}}; }
+    template <class Json>
+    static void describe(Json& s, World&) {
+        s["SoundManager"] = {{"soundOn", soundOn}, {"musicOn", musicOn}};
+    }
 };
 
 }  // namespace tr

@@ -40,10 +40,11 @@ public:
         TutorialPhase = TourStep::notStarted;
         Instance = nullptr;
     }
-    static void describe(nlohmann::json& s, World&) {
+    template <class Json>
+    static void describe(Json& s, World&) {
         s["Tutorial"] = {{"bTutorial", bTutorial},
                          {"TutorialPhase", static_cast<std::int32_t>(TutorialPhase)},
-                         {"Instance", Instance ? nlohmann::json(Instance->gameObject().path()) : nlohmann::json(nullptr)}};
+                         {"Instance", Instance ? Json(Instance->gameObject().path()) : Json(nullptr)}};
     }
 };
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "platform/Layout.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "TestGame.h"
 #include "platform/AdSimulation.h"
 #include "platform/Prefs.h"

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include <nlohmann/json.hpp>
+
 #include "room/content/Rooms.h"
 
 namespace tr {
