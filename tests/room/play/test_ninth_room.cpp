@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "TestGame.h"
 #include "platform/Components.h"
 #include "platform/Paths.h"
