@@ -16,6 +16,7 @@
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
 #include "state/PrefKeys.h"
+#include "ui/EscapeButtonManager.h"
 #include "ui/MenuManager.h"
 #include "ui/ParentalGate.h"
 
@@ -166,6 +167,11 @@ void HomeScene::btnCloseHelpClick() {
 
 void HomeScene::ExitGame() { Log::write("엑시트게임"); }
 
+// The home screen's back key: once per visit, then nothing until the screen is loaded again.
+void HomeScene::OnSceneLoaded(const std::string&) {
+    backEntry_ = EscapeButtonManager::AddEscapeButonFunction("ExitGame", "", [this] { ExitGame(); });
+}
+
 void HomeScene::btnParentsHeld() {
     click(world());
     AskParentalGate(world(), [this] {
@@ -241,6 +247,10 @@ void MapScene::btnPlayClick(int roomNo) {
 Routine MapScene::PlayRoom() {
     co_await WaitSeconds(0.3);
     world().LoadScene("Room");
+}
+
+void MapScene::OnSceneLoaded(const std::string&) {
+    backEntry_ = EscapeButtonManager::AddEscapeButonFunction("btnBackClick", "", [this] { btnBackClick(); });
 }
 
 void MapScene::btnBackClick() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "state/EscapeButtonManagerFields.h"
 
 namespace tr {
 
@@ -65,6 +66,10 @@ public:
     // Sent by the parents' button once it has been held: the gate, then the corner.
     void btnParentsHeld();
     Routine LoadMap();
+    void OnSceneLoaded(const std::string& scene) override;
+
+private:
+    BackKeyToken backEntry_;
 };
 
 class MapScene : public MenuScreen {
@@ -85,6 +90,10 @@ public:
     void btnBackYes();
     Routine PlayRoom();
     Routine Back();
+    void OnSceneLoaded(const std::string& scene) override;
+
+private:
+    BackKeyToken backEntry_;
 };
 
 }  // namespace tr

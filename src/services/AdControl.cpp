@@ -207,21 +207,17 @@ void adControl::ShowVideoAd() {
     if (SimulatedVideoNetwork* v = videos(); v && v->isReady()) v->show("video");
 }
 
-void adControl::reportWatched() {
-    // Meant for the room (its controller sits on the camera); anywhere else nothing answers.
-    if (GameObject* cam = world().Find("Main Camera")) cam->SendMessage("FinishWatchingVideo");
-}
+void adControl::reportWatched() { rewardWatched.emit(); }
 
 void adControl::rateCheck() { world().device().OpenURL("market://details?id=com.Tallowick.Fennelgrove"); }
 
+// Both go to the run's service, also when called on a copy that is about to remove itself.
 void adControl::example() {
-    if (GameObject* s = world().Find("serviceManager"))
-        if (auto* ac = s->GetComponent<adControl>()) ac->ShowInterstitial();
+    if (adControlS) adControlS->ShowInterstitial();
 }
 
 void adControl::showRewardVideo() {
-    if (GameObject* s = world().Find("serviceManager"))
-        if (auto* ac = s->GetComponent<adControl>()) ac->ViewRewardVideo();
+    if (adControlS) adControlS->ViewRewardVideo();
 }
 
 void adControl::saveScore() { Log::write("세이브 스코어"); }
@@ -229,10 +225,7 @@ void adControl::saveScore() { Log::write("세이브 스코어"); }
 // ---------------------------------------------------------------- forwarders
 
 namespace {
-adControl* service(World& w) {
-    GameObject* s = w.Find("serviceManager");
-    return s ? s->GetComponent<adControl>() : nullptr;
-}
+adControl* service(World&) { return adControl::adControlS; }
 }  // namespace
 
 const MessageTable* buttonControl::messages() const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "platform/Signal.h"
 
 namespace tr {
 
@@ -21,6 +22,8 @@ public:
     bool isTest = false;
     std::string deviceId;
     std::int32_t adCount = 0;
+    // A rewarded video was watched to its end; the room connects to it for its hints.
+    Signal<> rewardWatched;
 
     const char* typeName() const override { return "adControl"; }
     void configure(const nlohmann::json& f, SceneLoader& l) override;

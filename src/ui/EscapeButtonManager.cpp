@@ -10,25 +10,21 @@ const MessageTable* EscapeButtonManager::messages() const {
     return &t;
 }
 
-void EscapeButtonManager::AddEscapeButonFunction(const std::string& functionName, const std::string& functionParam) {
-    EscapeButonFunctionStack.push_back(functionParam.empty() ? functionName : functionName + "*" + functionParam);
-}
-
-std::string EscapeButtonManager::DefaultEntry(const std::string& scene) {
-    if (scene == "Home") return "ExitGame";
-    if (scene == "Map") return "btnBackClick";
-    if (scene == "Room") return "btnPauseClick";
-    return "";
+BackKeyToken EscapeButtonManager::AddEscapeButonFunction(const std::string& functionName, const std::string& functionParam,
+                                                         std::function<void()> action, BackRule rule) {
+    const std::uint64_t id = ++lastEntryId;
+    EscapeButonFunctionStack.push_back({id, functionName, functionParam, std::move(action), rule});
+    return BackKeyToken(id);
 }
 
 void EscapeButtonManager::Awake() { world().DontDestroyOnLoad(&gameObject()); }
 
 void EscapeButtonManager::Start() { world().DontDestroyOnLoad(&gameObject()); }
 
-void EscapeButtonManager::OnSceneLoaded(const std::string& scene) {
+void EscapeButtonManager::OnSceneLoaded(const std::string&) {
+    // This manager lives from the first scene on, so it hears of a load before the new scene's controllers.
     EscapeButonFunctionStack.clear();
     bDisableEsc = false;
-    if (const std::string e = DefaultEntry(scene); !e.empty()) EscapeButonFunctionStack.push_back(e);
 }
 
 void EscapeButtonManager::Update() {
@@ -36,27 +32,13 @@ void EscapeButtonManager::Update() {
     if (!world().GetBackKeyDown()) return;
     auto& stack = EscapeButonFunctionStack;
     if (!stack.empty()) {
-        Log::write(std::to_string(stack.size()) + "    " + stack.back());
+        // A copy: the action may push, pop or clear.
+        const Entry top = stack.back();
+        Log::write(std::to_string(stack.size()) + "    " + top.name());
         bDisableEsc = true;
-        const std::string top = stack.back();
-        if (const auto star = top.find('*'); star != std::string::npos) {
-            const std::string first = top.substr(0, star);
-            const auto star2 = top.find('*', star + 1);
-            const std::string second = top.substr(star + 1, star2 == std::string::npos ? std::string::npos : star2 - star - 1);
-            Log::write(first);
-            if (first == "ClosePopUpMenuEsc") {
-                // Popped by the menu manager when the pop-up really closes.
-                if (GameObject* canvas = world().Find("Canvas")) canvas->SendMessage("ClosePopUpMenuEsc", second);
-            } else {
-                if (GameObject* cam = world().mainCamera()) cam->SendMessage(first, second);
-                if (!stack.empty()) stack.pop_back();
-            }
-        } else if (stack.size() == 1 && top == "btnPauseClick") {
-            if (GameObject* cam = world().mainCamera()) cam->SendMessage("btnPauseClick");
-        } else {
-            stack.pop_back();
-            if (GameObject* cam = world().mainCamera()) cam->SendMessage(top);
-        }
+        if (!top.functionParam.empty()) Log::write(top.functionName);
+        if (top.rule == BackRule::pop || (top.rule == BackRule::stayWhenAlone && stack.size() > 1)) stack.pop_back();
+        if (top.action) top.action();
     }
     StartRoutine("DisableEsc", DisableEsc());
 }

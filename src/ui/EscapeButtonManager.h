@@ -1,6 +1,8 @@
 #pragma once
-// The back key: one process-wide stack of actions, the top one runs.
+// The back key: one process-wide stack of actions, the top one runs. The screens and pop-ups above push
+// their own actions and hold the tokens that take them off again.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,11 @@ public:
     void OnSceneLoaded(const std::string& scene) override;
     const MessageTable* messages() const override;
 
-    static void AddEscapeButonFunction(const std::string& functionName, const std::string& functionParam = "");
-    static std::string DefaultEntry(const std::string& scene);
+    // Pushes `action`, shown as functionName (+ "*" + functionParam when that is not empty); the entry
+    // lasts as long as the returned token holds it. A scene's own entry is pushed in its controller's
+    // OnSceneLoaded, after this manager has cleared the stack for the new scene.
+    [[nodiscard]] static BackKeyToken AddEscapeButonFunction(const std::string& functionName, const std::string& functionParam,
+                                                             std::function<void()> action, BackRule rule = BackRule::pop);
     Routine DisableEsc();
 };
 

@@ -71,7 +71,11 @@ void MenuManager::ShowPopUpMenu(GameObject* menu) {
     if (currentPopUpMenu) currentPopUpMenu->OpenMenu();
     activeMenu = menu->name();
     if (auto* s = SoundManager::Instance(world())) s->Play_PopUp(0.05f);
-    if (world().sceneName() != "Room") EscapeButtonManager::AddEscapeButonFunction("ClosePopUpMenuEsc", menu->name());
+    if (world().sceneName() != "Room") {
+        std::erase_if(backEntries_, [](const BackKeyToken& t) { return !t.held(); });
+        backEntries_.push_back(EscapeButtonManager::AddEscapeButonFunction(
+            "ClosePopUpMenuEsc", menu->name(), [this, name = menu->name()] { ClosePopUpMenuEsc(name); }, BackRule::stay));
+    }
 }
 
 void MenuManager::ClosePopUpMenu(GameObject* menu) {
@@ -79,8 +83,8 @@ void MenuManager::ClosePopUpMenu(GameObject* menu) {
     if (auto* m = menu->GetComponent<Menu>()) m->CloseMenu();
     if (activeMenu == menu->name()) activeMenu = "";
     if (auto* s = SoundManager::Instance(world())) s->Play_PopUp(0.4f);
-    if (world().sceneName() != "Room" && !EscapeButtonManager::EscapeButonFunctionStack.empty())
-        EscapeButtonManager::EscapeButonFunctionStack.pop_back();
+    // The top entry goes, as the back key would take it: the pop-up closed is the one on top.
+    if (world().sceneName() != "Room") EscapeButtonManager::PopTop();
 }
 
 void MenuManager::ClosePopUpMenuEsc(const std::string& menuName) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "state/EscapeButtonManagerFields.h"
 #include "state/MenuManagerFields.h"
 
 namespace tr {
@@ -41,6 +42,7 @@ public:
 
 private:
     GameObject* child(const std::string& path) const;
+    std::vector<BackKeyToken> backEntries_;  // the back key's entries of the pop-ups opened here
 };
 
 // An animated pop-up panel.

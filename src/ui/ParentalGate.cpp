@@ -107,8 +107,13 @@ void ParentalGate::Ask(std::function<void()> passed, std::function<void()> refus
         gameObject().SetActive(true);
     // Outside the room the menu manager gives every pop-up its back-key entry; the room leaves that to its
     // pop-ups, so the gate adds its own.
-    ownEscEntry_ = world().sceneName() == "Room";
-    if (ownEscEntry_) EscapeButtonManager::AddEscapeButonFunction("ClosePopUpMenuEsc", gameObject().name());
+    if (world().sceneName() == "Room")
+        ownEscEntry_ = EscapeButtonManager::AddEscapeButonFunction(
+            "ClosePopUpMenuEsc", gameObject().name(),
+            [this] {
+                if (MenuManager* mm = menuManagerOf(world())) mm->ClosePopUpMenuEsc(gameObject().name());
+            },
+            BackRule::stay);
 }
 
 void ParentalGate::btnDigitClick(int digit) {
@@ -144,11 +149,7 @@ void ParentalGate::finish(bool passed) {
         mm->ClosePopUpMenu(&gameObject());
     else
         gameObject().SetActive(false);
-    if (ownEscEntry_) {
-        auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
-        if (!stack.empty() && stack.back() == "ClosePopUpMenuEsc*" + gameObject().name()) stack.pop_back();
-        ownEscEntry_ = false;
-    }
+    ownEscEntry_.release();
     auto run = passed ? std::move(passed_) : std::move(refused_);
     passed_ = {};
     refused_ = {};

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Object.h"
+#include "state/EscapeButtonManagerFields.h"
 
 namespace tr {
 
@@ -54,8 +55,8 @@ private:
     int a_ = 0, b_ = 0;
     std::string typed_;
     std::function<void()> passed_, refused_;
-    bool ownEscEntry_ = false;
-    double restUntil_ = -1;  // game time until which the keypad rests
+    BackKeyToken ownEscEntry_;  // in the room, where pop-ups leave the back key to their owners
+    double restUntil_ = -1;     // game time until which the keypad rests
     bool keysShownOpen_ = true;
 };
 

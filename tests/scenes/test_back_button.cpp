@@ -10,28 +10,12 @@ using tr::test::TestGame;
 namespace {
 
 using Stack = std::vector<std::string>;
-const Stack& stack() { return EscapeButtonManager::EscapeButonFunctionStack; }
+Stack stack() { return EscapeButtonManager::names(); }
 
 bool shown(TestGame& g, const std::string& name) {
     GameObject* o = g.world().FindAnywhere("Canvas/PopUps/" + name);
     return o && o->activeInHierarchy();
 }
-
-// Records what the back key sends to the main camera.
-class CameraProbe : public Component {
-public:
-    std::vector<std::string> calls;
-    const char* typeName() const override { return "CameraProbe"; }
-    const MessageTable* messages() const override {
-        static const MessageTable t = Messages<CameraProbe>()
-                                          .on("btnProbe", &CameraProbe::btnProbe)
-                                          .on("btnPauseClick", &CameraProbe::btnPauseClick)
-                                          .table();
-        return &t;
-    }
-    void btnProbe(const std::string& arg) { calls.push_back("btnProbe(" + arg + ")"); }
-    void btnPauseClick() { calls.push_back("btnPauseClick"); }
-};
 
 void load(TestGame& g, const std::string& scene) {
     g.cmd("load " + scene);
@@ -46,14 +30,41 @@ TEST(BackButton, DefaultEntryOfEachScene) {
         Stack entries;
     } cases[] = {{"Home", {"ExitGame"}}, {"Map", {"btnBackClick"}}, {"Room", {"btnPauseClick"}}, {"Splash", {}}};
     TestGame g;
-    EscapeButtonManager::AddEscapeButonFunction("left", "over");
+    const BackKeyToken leftOver = EscapeButtonManager::AddEscapeButonFunction("left", "over", [] {});
     for (const auto& c : cases) {
         g.cmd(std::string("load ") + c.scene);
         EXPECT_EQ(stack(), c.entries) << c.scene;
     }
-    EscapeButtonManager::AddEscapeButonFunction("a", "");
-    EscapeButtonManager::AddEscapeButonFunction("b", "c");
+    EXPECT_FALSE(leftOver.held());
+    const BackKeyToken a = EscapeButtonManager::AddEscapeButonFunction("a", "", [] {});
+    BackKeyToken b = EscapeButtonManager::AddEscapeButonFunction("b", "c", [] {});
     EXPECT_EQ(stack(), (Stack{"a", "b*c"}));
+    b.release();
+    EXPECT_EQ(stack(), (Stack{"a"}));
+}
+
+TEST(BackButton, AnEntryLastsAsLongAsItsToken) {
+    TestGame g;
+    load(g, "Map");
+    int ran = 0;
+    BackKeyToken kept;
+    {
+        BackKeyToken gone = EscapeButtonManager::AddEscapeButonFunction("gone", "", [&] { ran += 100; });
+        kept = EscapeButtonManager::AddEscapeButonFunction("kept", "", [&] { ran += 1; });
+        EXPECT_EQ(stack(), (Stack{"btnBackClick", "gone", "kept"}));
+    }
+    EXPECT_EQ(stack(), (Stack{"btnBackClick", "kept"}));  // the moved one stays with its new owner
+    EXPECT_TRUE(kept.held());
+    g.cmd("back");
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(kept.held());  // taken by the key: releasing it later takes nothing else
+    kept.release();
+    EXPECT_EQ(stack(), (Stack{"btnBackClick"}));
+    // A room that goes takes its entry with it: the next scene's stack holds only that scene's own.
+    g.room(1);
+    EXPECT_EQ(stack(), (Stack{"btnPauseClick"}));
+    load(g, "Map");
+    EXPECT_EQ(stack(), (Stack{"btnBackClick"}));
 }
 
 TEST(BackButton, HomeRunsExitGameOnce) {
@@ -110,7 +121,6 @@ TEST(BackButton, MapOpensAndClosesTheAreYouSurePopUp) {
 TEST(BackButton, RoomSendsPauseAndKeepsItsEntry) {
     TestGame g;
     g.room(1);
-    auto& probe = g.find("Main Camera")->addComponent<CameraProbe>();
     g.log();
     for (int i = 0; i < 3; ++i) {
         g.log();
@@ -123,30 +133,35 @@ TEST(BackButton, RoomSendsPauseAndKeepsItsEntry) {
         EXPECT_EQ(MenuManager::activeMenu, "PopUpPause") << i;
         g.advance(2.05);
     }
-    EXPECT_EQ(probe.calls.size(), 3u);
-    // With more on the stack the entry is an ordinary one: popped and sent.
-    EscapeButtonManager::AddEscapeButonFunction("btnPauseClick", "");
+    // Under another entry the rule is the ordinary one: the top is popped and run, the room's stays.
+    int ran = 0;
+    const BackKeyToken other = EscapeButtonManager::AddEscapeButonFunction("btnPauseClick", "", [&] { ++ran; });
     g.cmd("back");
     EXPECT_EQ(stack(), (Stack{"btnPauseClick"}));
-    EXPECT_EQ(probe.calls.size(), 4u);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(other.held());
 }
 
-TEST(BackButton, EntryWithArgumentsGoesToTheCamera) {
+TEST(BackButton, EntryWithAnArgumentLogsItsFunctionAndRunsOnce) {
     TestGame g;
     load(g, "Home");
-    auto& probe = g.find("Main Camera")->addComponent<CameraProbe>();
-    EscapeButtonManager::AddEscapeButonFunction("btnProbe", "first*second");  // only the first two parts count
+    std::vector<std::string> calls;
+    const BackKeyToken t =
+        EscapeButtonManager::AddEscapeButonFunction("btnProbe", "first*second", [&] { calls.push_back("btnProbe"); });
     g.log();
     g.cmd("back");
     EXPECT_EQ(g.log(), (std::vector<std::string>{"2    btnProbe*first*second", "btnProbe"}));
-    EXPECT_EQ(probe.calls, (std::vector<std::string>{"btnProbe(first)"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"btnProbe"}));
     EXPECT_EQ(stack(), (Stack{"ExitGame"}));
 }
 
 TEST(BackButton, PopUpEntryStaysWhileItsPanelIsHidden) {
     TestGame g;
     load(g, "Map");
-    EscapeButtonManager::AddEscapeButonFunction("ClosePopUpMenuEsc", "PopUpAreYouSure");  // panel not active
+    auto* mm = g.find("Canvas")->GetComponent<MenuManager>();
+    ASSERT_NE(mm, nullptr);
+    const BackKeyToken t = EscapeButtonManager::AddEscapeButonFunction(  // panel not active
+        "ClosePopUpMenuEsc", "PopUpAreYouSure", [mm] { mm->ClosePopUpMenuEsc("PopUpAreYouSure"); }, BackRule::stay);
     for (int i = 0; i < 2; ++i) {
         g.log();
         g.cmd("back");

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Stack = std::vector<std::string>;
-const Stack& stack() { return EscapeButtonManager::EscapeButonFunctionStack; }
+Stack stack() { return EscapeButtonManager::names(); }
 
 GameObject* panel(TestGame& g, const std::string& name) { return g.world().FindAnywhere("Canvas/PopUps/" + name); }
 bool shown(TestGame& g, const std::string& name) {

@@ -110,7 +110,7 @@ TEST(ParentsCorner, AWrongAnswerLeavesTheChildOnTheHomeScreen) {
     g.advance(1);
     EXPECT_FALSE(gateOpen(g));
     EXPECT_FALSE(cornerOpen(g));
-    EXPECT_EQ(EscapeButtonManager::EscapeButonFunctionStack, (std::vector<std::string>{"ExitGame"}));
+    EXPECT_EQ(EscapeButtonManager::names(), (std::vector<std::string>{"ExitGame"}));
 }
 
 TEST(ParentsCorner, EachSwitchIsStoredAtOnceAndReadBackAfterARestart) {

@@ -154,12 +154,12 @@ TEST(SceneFlow, BackFromTheMapClosesTheRooms) {
     // "No" keeps everything as it was.
     g.cmd("tap BtnBack");
     EXPECT_TRUE(shown(g, "PopUpAreYouSure"));
-    EXPECT_EQ(EscapeButtonManager::EscapeButonFunctionStack.back(), "ClosePopUpMenuEsc*PopUpAreYouSure");
+    EXPECT_EQ(EscapeButtonManager::topName(), "ClosePopUpMenuEsc*PopUpAreYouSure");
     g.advance(0.4);
     g.cmd("tap Canvas/PopUps/PopUpAreYouSure/AnimationHolder/Body/BtnNo");
     g.advance(0.4);
     EXPECT_FALSE(shown(g, "PopUpAreYouSure"));
-    EXPECT_EQ(EscapeButtonManager::EscapeButonFunctionStack, (std::vector<std::string>{"btnBackClick"}));
+    EXPECT_EQ(EscapeButtonManager::names(), (std::vector<std::string>{"btnBackClick"}));
     EXPECT_EQ(GameData::LastLevel, 5);
 
     g.cmd("tap BtnBack");
@@ -245,7 +245,7 @@ TEST(SceneFlow, ABrokenFileOfTheNextSceneLeavesTheCurrentOneWorking) {
             EXPECT_EQ(naming, 1) << c.file;
             // Still the map: not blocked, its buttons and the back key answer.
             EXPECT_FALSE(blockAll(g)->blocksRaycasts) << c.file;
-            EXPECT_EQ(EscapeButtonManager::EscapeButonFunctionStack, (std::vector<std::string>{"btnBackClick"})) << c.file;
+            EXPECT_EQ(EscapeButtonManager::names(), (std::vector<std::string>{"btnBackClick"})) << c.file;
             g.cmd("back");
             EXPECT_TRUE(shown(g, "PopUpAreYouSure")) << c.file;
         }

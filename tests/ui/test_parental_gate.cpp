@@ -22,7 +22,7 @@ using tr::test::TestGame;
 namespace {
 
 using Stack = std::vector<std::string>;
-const Stack& backStack() { return EscapeButtonManager::EscapeButonFunctionStack; }
+Stack backStack() { return EscapeButtonManager::names(); }
 bool shown(TestGame& g, const std::string& path) {
     GameObject* o = g.world().FindAnywhere(path);
     return o && o->activeInHierarchy();

@@ -10,6 +10,7 @@
 #include "platform/Glide.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "room/content/Item.h"
 #include "room/content/Rooms.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
@@ -84,11 +85,17 @@ void CleaningTool::OnPointer(PointerKind k, const PointerEvent& e) {
     if (k == PointerKind::EndDrag) OnEndDrag(e);
 }
 
+bool CleaningTool::roomAcceptsInput() const {
+    const auto room = room_.lock();
+    return room && room->acceptsInput(RoomPlay::Touch::tool);
+}
+
 void CleaningTool::OnBeginDrag(const PointerEvent& e) {
+    // Any drag begin lets go of the shared wipe flag, also one refused below; only a room out of time keeps it.
     if (GameData::bOutOfTime) return;
     bCleaning = false;
     if (tutorialRunning() && !(ToolNo == 1 && TutorialFields::TutorialPhase == TourStep::tryDuster)) return;
-    if (bIskoriscen || bDrag || activeToolNo != 0) return;
+    if (bIskoriscen || bDrag || !roomAcceptsInput()) return;
     // A tool still sliding home would be let go under the finger when it arrives and stay stuck.
     if (bMovingBack) return;
     if (auto* s = SoundManager::Instance(world())) s->Play_ToolClick();
@@ -126,7 +133,7 @@ void CleaningTool::OnEndDrag(const PointerEvent& e) {
     Vec3 target;
     for (Collider2D* hit : hits) {
         target = hit->gameObject().position();
-        hit->gameObject().SendMessage("FadeOut_CleaningTool");
+        if (auto* dirt = hit->gameObject().GetComponent<Item>()) dirt->FadeOut_CleaningTool();
         auto& left = RoomSceneFields::ToolActionsLeft[static_cast<std::size_t>(ToolNo - 1)];
         left -= 1;
         if (left < 1) bIskoriscen = true;

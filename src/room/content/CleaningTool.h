@@ -5,6 +5,7 @@
 
 #include "platform/Object.h"
 #include "room/content/ItemData.h"
+#include "room/content/RoomPlay.h"
 #include "state/CleaningToolFields.h"
 
 namespace tr {
@@ -30,6 +31,9 @@ public:
     void OnPointer(PointerKind k, const PointerEvent& e) override;
     const MessageTable* messages() const override;
 
+    // The room this tool belongs to, set by the room when it makes the tool.
+    void joinRoom(const RoomPlay& room) { room_ = room.handle(); }
+
     void StartMoveBack();
     Routine CleanAndMoveBack(Vec3 poz2);
     Routine MoveBack();
@@ -52,7 +56,9 @@ private:
     // On a drop that cleaned nothing: the tool whose mark lies under this one shows itself.
     void pointToRightTool(Vec2 at);
     GameObject* slot() const;
+    bool roomAcceptsInput() const;
     ObjRef tip_;
+    std::weak_ptr<RoomPlay> room_;
     Vec3 slotScale_{1, 1, 1};
 };
 

@@ -4,11 +4,9 @@
 #include "platform/Glide.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "room/content/CleaningTool.h"
 #include "room/content/ParticlesController.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
-#include "state/MenuManagerFields.h"
 #include "state/RoomSceneFields.h"
 #include "state/TutorialFields.h"
 
@@ -64,8 +62,7 @@ void Item::OnPointer(PointerKind k, const PointerEvent& e) {
 // ---------------------------------------------------------------- taps
 
 void Item::OnTap() {
-    if (bTaskCompleted || RoomSceneFields::bPause || CleaningTool::activeToolNo > 0 || !MenuManagerFields::activeMenu.empty())
-        return;
+    if (bTaskCompleted || !roomAcceptsInput(tutorialRunning() ? RoomPlay::Touch::tourStep : RoomPlay::Touch::item)) return;
     if (tutorialRunning()) {
         // Only the tap the tutorial is showing.
         GameObject* f2 = TutorialFields::Instance ? TutorialFields::Instance->F2Start.get() : nullptr;
@@ -77,7 +74,6 @@ void Item::OnTap() {
         }
         return;
     }
-    if (GameData::bOutOfTime) return;
     switch (itemActionType) {
         case ItemActionType::rotate:
             Rotate();
@@ -89,13 +85,16 @@ void Item::OnTap() {
     }
 }
 
-void Item::lastTaskPause() {
-    if (GameData::CompletedTasks + 1 == GameData::TotalTasks) RoomSceneFields::bPause = true;
+bool Item::roomAcceptsInput(RoomPlay::Touch who) const {
+    const auto room = room_.lock();
+    return room && room->acceptsInput(who);
 }
 
-void Item::taskReport() {
-    if (GameObject* cam = world().Find("Main Camera")) cam->SendMessage("TaskCompleted", gameObject().position());
+void Item::lastTaskPause() {
+    if (const auto room = room_.lock()) room->taskFinishing();
 }
+
+void Item::taskReport() { taskDone.emit(gameObject().position()); }
 
 bool Item::dependenciesMet(bool forSwap) const {
     if (DepnedentItemsList.empty()) return true;
@@ -113,13 +112,13 @@ bool Item::dependenciesMet(bool forSwap) const {
 }
 
 void Item::SetGlow() {
-    if (GameObject* g = world().Find("GLOW"))
-        if (auto* glow = g->GetComponent<Glow>()) glow->ActiveItem = ObjRef(&gameObject());
+    if (const auto room = room_.lock())
+        if (Glow* glow = room->glow()) glow->ActiveItem = ObjRef(&gameObject());
 }
 
 void Item::ReleaseGlow() {
-    if (GameObject* g = world().Find("GLOW"))
-        if (auto* glow = g->GetComponent<Glow>()) glow->ActiveItem = ObjRef();
+    if (const auto room = room_.lock())
+        if (Glow* glow = room->glow()) glow->ActiveItem = ObjRef();
 }
 
 void Item::Rotate() {
@@ -232,10 +231,7 @@ Routine Item::FadeOutSprite(float waitTime, float fadeTime) {
 // ---------------------------------------------------------------- drags
 
 void Item::OnBeginDrag(const PointerEvent& e) {
-    if (bTaskCompleted || bMovingBack) return;
-    if (GameData::bOutOfTime || RoomSceneFields::bPause || CleaningTool::activeToolNo >= 1 ||
-        !MenuManagerFields::activeMenu.empty())
-        return;
+    if (bTaskCompleted || bMovingBack || !roomAcceptsInput()) return;
     if (tutorialRunning()) {
         GameObject* f3 = TutorialFields::Instance ? TutorialFields::Instance->F3Start.get() : nullptr;
         if (!(TutorialFields::TutorialPhase == TourStep::tryDrag && f3 && f3->childCount() == 1 &&

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/Signal.h"
 #include "room/content/ItemData.h"
+#include "room/content/RoomPlay.h"
 #include "state/ItemFields.h"
 
 namespace tr {
@@ -36,6 +38,8 @@ public:
     std::string selectedAltPrefabName;
     bool bMovingBack = false;
     bool bRotated = false;
+    // Its task is done (argument: the item's world position); the room connects to it when it makes the item.
+    Signal<Vec3> taskDone;
 
     const char* typeName() const override { return "Item"; }
     void Start() override;
@@ -43,6 +47,9 @@ public:
     bool handlesPointer(PointerKind k) const override;
     void OnPointer(PointerKind k, const PointerEvent& e) override;
     const MessageTable* messages() const override;
+
+    // The room this item belongs to, set by the room when it makes the item.
+    void joinRoom(const RoomPlay& room) { room_ = room.handle(); }
 
     void OnTap();
     void OnBeginDrag(const PointerEvent& e);
@@ -65,11 +72,13 @@ public:
 private:
     void taskReport();
     void lastTaskPause();
+    bool roomAcceptsInput(RoomPlay::Touch who = RoomPlay::Touch::item) const;
     bool dependenciesMet(bool forSwap) const;
     void holderBookkeeping(GameObject& placed);
     void finishSorting();
     SpriteRenderer* sprite() const;
     Collider2D* collider() const;
+    std::weak_ptr<RoomPlay> room_;
 };
 
 }  // namespace tr

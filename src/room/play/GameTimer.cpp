@@ -60,7 +60,7 @@ void GameTimer::TimerTick() {
             GameData::TimeLeft = 0;
             // A running wipe or finishing animation may still complete the room: wait for it.
             if (!CleaningTool::bCleaning && !Item::bCleaning) {
-                gameObject().SendMessage("OutOfTime");
+                if (auto* room = gameObject().GetComponent<RoomScene>()) room->OutOfTime();
                 GameData::bOutOfTime = true;
             }
         }

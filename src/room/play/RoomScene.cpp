@@ -15,7 +15,9 @@
 #include "room/content/ItemsData.h"
 #include "room/content/ParticlesController.h"
 #include "room/content/Rooms.h"
+#include "room/play/GameTimer.h"
 #include "room/play/Tutorial.h"
+#include "services/AdControl.h"
 #include "services/SoundManager.h"
 #include "state/GameData.h"
 #include "state/ParentSettings.h"
@@ -118,6 +120,32 @@ void RoomScene::setBlockAll(bool block) {
     if (CanvasGroup* g = blocker()) g->blocksRaycasts = block;
 }
 
+bool RoomScene::accepts(Touch who) const {
+    if (CleaningTool::activeToolNo != 0) return false;
+    if (GameData::bOutOfTime && who != Touch::tourStep) return false;
+    return who == Touch::tool || (!bPause && MenuManager::activeMenu.empty());
+}
+
+void RoomScene::taskFinishing() {
+    // The last task's move holds play from its first frame: no pause, no more taps, until the end pop-up.
+    if (GameData::CompletedTasks + 1 == GameData::TotalTasks) bPause = true;
+}
+
+Glow* RoomScene::glow() const {
+    GameObject* g = glow_.get();
+    return g ? g->GetComponent<Glow>() : nullptr;
+}
+
+void RoomScene::stopTimer() {
+    if (auto* t = gameObject().GetComponent<GameTimer>()) t->StopTimer();
+}
+
+// The room's own back-key entry, pushed once the manager has cleared the stack for this scene.
+void RoomScene::OnSceneLoaded(const std::string&) {
+    pauseEntry_ = EscapeButtonManager::AddEscapeButonFunction(
+        "btnPauseClick", "", [this] { btnPauseClick(); }, BackRule::stayWhenAlone);
+}
+
 void RoomScene::setText(const ObjRef& o, const std::string& s) {
     if (GameObject* g = o.get())
         if (auto* t = g->GetComponent<Text>()) t->text = s;
@@ -128,6 +156,8 @@ void RoomScene::setText(const ObjRef& o, const std::string& s) {
 void RoomScene::Awake() { bTaskAnim = false; }
 
 void RoomScene::Start() {
+    glow_ = ObjRef(world().Find("GLOW"));
+    if (adControl* ads = adControl::adControlS) rewardWatched_ = ads->rewardWatched.connect([this] { FinishWatchingVideo(); });
     GameData::bWatchVideoReady = false;
     GameData::bWatchVideoStart = false;
     world().multiTouchEnabled = false;
@@ -214,12 +244,16 @@ void RoomScene::CreateTools() {
         GameObject* holder = world().Find("Tool0" + std::to_string(slot) + "Mask");
         GameObject& tool = world().Instantiate(templates[slot - 1], holder);
         tool.setLocalScale({1, 1, 1});
-        if (auto* ct = tool.GetComponent<CleaningTool>()) ct->ToolNo = slot;
+        if (auto* ct = tool.GetComponent<CleaningTool>()) {
+            ct->ToolNo = slot;
+            ct->joinRoom(*this);
+        }
     }
 }
 
 void RoomScene::CreateItems() {
     HintSprites.clear();
+    taskDone_.clear();
     if (GameObject* border = world().Find("TopLeftBorder")) {
         const Vec3 p = border->position();
         Item::TopBorder = p.y;
@@ -265,6 +299,8 @@ bool RoomScene::createItem(const std::string& key, const ItemData& r) {
     Item* item = obj.GetComponent<Item>();
     const float endRot = r.END_ROT == -999.0f ? static_cast<float>(r.START_ROT) : r.END_ROT;
     if (item) {
+        item->joinRoom(*this);
+        taskDone_.push_back(item->taskDone.connect([this](Vec3 at) { TaskCompleted(at); }));
         item->itemActionType = r.ACTION;
         item->startRotation = static_cast<float>(r.START_ROT);
         item->endRotation = endRot;
@@ -403,7 +439,7 @@ void RoomScene::TaskCompleted(Vec3 itemPos) {
 }
 
 Routine RoomScene::End() {
-    gameObject().SendMessage("StopTimer");
+    stopTimer();
     celebrate();
     co_await WaitSeconds(1.0);
     MenuManager* mm = menuManager();
@@ -442,13 +478,13 @@ void RoomScene::showFailed(MenuManager* mm) {
 }
 
 void RoomScene::interstitial() {
-    if (GameObject* s = world().Find("serviceManager")) s->SendMessage("ShowInterstitial");
+    if (adControl* ads = adControl::adControlS) ads->ShowInterstitial();
 }
 
 void RoomScene::btnHomeClick() {
     Log::write("홈클릭");
     interstitial();
-    gameObject().SendMessage("StopTimer");
+    stopTimer();
     if (auto* s = sound(world())) s->Play_ButtonClick();
     setBlockAll(true);
     world().LoadScene("Map");
@@ -457,7 +493,7 @@ void RoomScene::btnHomeClick() {
 void RoomScene::btnReplayClick() {
     interstitial();
     Log::write("리플레이클릭");
-    gameObject().SendMessage("StopTimer");
+    stopTimer();
     if (auto* s = sound(world())) s->Play_ButtonClick();
     setBlockAll(true);
     world().LoadScene("Room");
@@ -764,20 +800,21 @@ void RoomScene::btnMoreAppsClick() {
         [this] {
             if (MenuManager* mm = menuManager()) mm->ShowPopUpMenu(PopUpCrossPromotion.get());
             // One entry however often it is pressed: a second one would outlive the pop-up.
-            if (!moreAppsOpen) EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "");
+            if (!moreAppsOpen)
+                moreAppsEntry_ =
+                    EscapeButtonManager::AddEscapeButonFunction("btnCloseMoreAppsClick", "", [this] { btnCloseMoreAppsClick(); });
             moreAppsOpen = true;
         },
         [this] { StartRoutine("DelayPause", DelayPause()); });
 }
 
 void RoomScene::btnCloseMoreAppsClick() {
-    auto& stack = EscapeButtonManager::EscapeButonFunctionStack;
-    Log::write(stack.empty() ? std::string() : stack.back());
+    Log::write(EscapeButtonManager::topName());
     // The back key has already taken its entry; closed by its own button the entry is still there, and left
     // in place it would swallow the next back press and later release the room under the pause pop-up.
     if (!moreAppsOpen) return;
     moreAppsOpen = false;
-    std::erase(stack, std::string("btnCloseMoreAppsClick"));
+    moreAppsEntry_.release();
     StartRoutine("DelayPause", DelayPause());
     if (auto* s = sound(world())) s->Play_ButtonClick();
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpCrossPromotion.get());
@@ -810,7 +847,7 @@ void RoomScene::btnTimeNoThanksClick() {
 
 Routine RoomScene::TimeNoThanks() {
     if (MenuManager* mm = menuManager()) mm->ClosePopUpMenu(PopUpWatchVideoForTime.get());
-    gameObject().SendMessage("StopTimer");
+    stopTimer();
     co_await WaitSeconds(0.5);
     showFailed(menuManager());
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/Signal.h"
 #include "room/content/ItemData.h"
+#include "room/content/RoomPlay.h"
+#include "state/EscapeButtonManagerFields.h"
 #include "state/RoomSceneFields.h"
 
 namespace tr {
@@ -15,7 +18,7 @@ class SpriteRenderer;
 class MenuManager;
 class ParticlesController;
 
-class RoomScene : public Component, public RoomSceneFields {
+class RoomScene : public Component, public RoomPlay, public RoomSceneFields {
 public:
     // Set in the scene.
     ObjRef PopUpCrossPromotion, PopUpPause, PopUpLevelCompleted, PopUpLevelFailed, PopUpWatchVideoForTime, PopUpVideoNotAvailable,
@@ -52,6 +55,11 @@ public:
     void Update() override;
     void OnSceneLoadFailed(const std::string& scene) override;
     const MessageTable* messages() const override;
+    void OnSceneLoaded(const std::string& scene) override;
+
+    // What the room's items and tools ask.
+    void taskFinishing() override;
+    Glow* glow() const override;
 
     void CreateTools();
     void CreateItems();
@@ -97,6 +105,9 @@ public:
 
     static float BackgroundOffset(std::int32_t room, bool& known);
 
+protected:
+    bool accepts(Touch who) const override;
+
 private:
     // One table row: its item on a start anchor (false when its template is missing or broken), and its
     // picture in the hint layer on `anchor`.
@@ -123,6 +134,11 @@ private:
     void celebrate();  // confetti over the tidy room and the cleared sound, before the end pop-up
     Routine StopConfetti(ObjRef confetti);
     void showFailed(MenuManager* mm);
+    void stopTimer();
+    ObjRef glow_;
+    std::vector<Connection> taskDone_;  // one per item made
+    Connection rewardWatched_;
+    BackKeyToken pauseEntry_, moreAppsEntry_;
 };
 
 }  // namespace tr

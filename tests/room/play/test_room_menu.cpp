@@ -32,7 +32,7 @@ bool shown(TestGame& g, const std::string& popUp) {
 bool roomBlocked(TestGame& g) { return g.comp<CanvasGroup>("Canvas/RoomBlocker")->blocksRaycasts; }
 float iconScaleX(TestGame& g) { return g.find(kMenuIcon)->localScale().x; }
 std::string menuState(TestGame& g) { return g.comp<Animator>(kMoreOptions)->currentState(); }
-const Stack& backStack() { return EscapeButtonManager::EscapeButonFunctionStack; }
+Stack backStack() { return EscapeButtonManager::names(); }
 void tap(TestGame& g, const std::string& what) { g.cmd("tap " + what); }
 
 // Never early, at most a frame late for each chained wait.
