@@ -124,28 +124,12 @@ KeptFrame::Placed KeptFrame::place(const DrawItem& d) {
     return p;
 }
 
-// The size a picture is drawn at; false when it draws nothing.
-bool KeptFrame::imageSize(const DrawItem& d, float& w, float& h) {
-    w = std::fabs(d.w);
-    h = std::fabs(d.h);
-    if (w < 0.5f || h < 0.5f || d.fill <= 0) return false;
-    if (d.preserveAspect) {
-        if (const float a = cache_.aspect(d.art); a > 0) {
-            if (w / h > a)
-                w = h * a;
-            else
-                h = w / a;
-        }
-    }
-    return true;
-}
-
 // Art that a frame needs and the cache lacks is rasterised together, on several threads.
 void KeptFrame::prefetch(const DrawList& list) {
     std::vector<TextureCache::ArtRequest> wanted;
     for (const DrawItem& d : list.items) {
         float w = 0, h = 0;
-        if (d.kind == DrawItem::Kind::Image && d.color.a > 0.002f && imageSize(d, w, h))
+        if (d.kind == DrawItem::Kind::Image && d.color.a > 0.002f && SdlPainter::drawnSize(cache_, d, w, h))
             wanted.push_back({d.art, w, h, SdlPainter::shownPart(d, w, h, width_, height_)});
     }
     cache_.prepare(wanted);
@@ -153,7 +137,7 @@ void KeptFrame::prefetch(const DrawList& list) {
 
 void KeptFrame::placeImage(const DrawItem& d, Placed& p) {
     float w = 0, h = 0;
-    if (!imageSize(d, w, h)) return;
+    if (!SdlPainter::drawnSize(cache_, d, w, h)) return;
     const Texture* t = cache_.imageRaster(d.art, w, h, SdlPainter::shownPart(d, w, h, width_, height_));
     if (!t) t = cache_.placeholderRaster();
     if (!t || !t->surf) return;

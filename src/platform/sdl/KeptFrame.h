@@ -48,7 +48,6 @@ public:
 
 private:
     Placed place(const DrawItem& d);
-    bool imageSize(const DrawItem& d, float& w, float& h);
     void prefetch(const DrawList& list);
     void placeImage(const DrawItem& d, Placed& p);
     void placeText(const DrawItem& d, Placed& p);

@@ -10,20 +10,13 @@
 #include <unordered_set>
 
 #include "platform/Log.h"
+#include "platform/NullBackend.h"
 #include "platform/Paths.h"
 
 namespace tr {
 namespace {
 
 constexpr int kChannels = 32;
-
-class SilentAudio final : public AudioDevice {
-public:
-    void start(int, const std::string&, bool, float) override {}
-    void stop(int) override {}
-    void setVolume(int, float) override {}
-    bool playing(int) const override { return false; }
-};
 
 // An installed game carries its sounds as Ogg Opus beside where the WAV would be (the WAV is only the
 // source the build encodes); a checkout plays the WAV itself.
@@ -133,12 +126,12 @@ std::unique_ptr<AudioDevice> createSdlAudio(std::string& note) {
     note.clear();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         note = std::string("no audio device: sound is off (") + SDL_GetError() + ")";
-        return std::make_unique<SilentAudio>();
+        return std::make_unique<NullAudio>();
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         note = std::string("no audio device: sound is off (") + Mix_GetError() + ")";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return std::make_unique<SilentAudio>();
+        return std::make_unique<NullAudio>();
     }
     // Opus is decoded by a library the mixer loads on demand; without it the WAVs play where there are
     // any, and the reason is said once here rather than once per sound.

@@ -132,17 +132,24 @@ void SdlPainter::copy(const Texture& t, const SDL_Rect& src, const SDL_FRect& ds
         SDL_RenderCopyExF(renderer_, t.tex, &src, &dst, -rotDeg, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlPainter::drawImage(const DrawItem& d) {
-    float w = std::fabs(d.w), h = std::fabs(d.h);
-    if (w < 0.5f || h < 0.5f || d.fill <= 0) return;
+bool SdlPainter::drawnSize(TextureCache& cache, const DrawItem& d, float& w, float& h) {
+    w = std::fabs(d.w);
+    h = std::fabs(d.h);
+    if (w < 0.5f || h < 0.5f || d.fill <= 0) return false;
     if (d.preserveAspect) {
-        if (const float a = cache_.aspect(d.art); a > 0) {
+        if (const float a = cache.aspect(d.art); a > 0) {
             if (w / h > a)
                 w = h * a;
             else
                 h = w / a;
         }
     }
+    return true;
+}
+
+void SdlPainter::drawImage(const DrawItem& d) {
+    float w = 0, h = 0;
+    if (!drawnSize(cache_, d, w, h)) return;
     const Texture* t = cache_.image(d.art, w, h, shownPart(d, w, h, winW_, winH_));
     if (!t) t = cache_.placeholder();
     if (!t || !t->tex) return;

@@ -37,6 +37,8 @@ public:
     // shows it: unturned, unflipped, whole pictures only (see TextureCache::shownShare). partCrop: where the
     // raster of such a part goes, from the picture's centre.
     static Share shownPart(const DrawItem& d, float w, float h, int winW, int winH);
+    // The size a picture is drawn at (its aspect kept where it asks); false when it draws nothing.
+    static bool drawnSize(TextureCache& cache, const DrawItem& d, float& w, float& h);
     static FillCrop partCrop(float w, float h, const Texture& t);
     static SDL_Color color(const Rgba& c);
     // Whole pixels covering a clip rectangle.

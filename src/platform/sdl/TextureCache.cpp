@@ -571,16 +571,17 @@ float TextureCache::aspect(const std::string& art) {
     return s.natW / s.natH;
 }
 
-std::string TextureCache::artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part, Spec& spec) {
+std::string TextureCache::artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part,
+                                 RasterPlan& plan) {
     // Raster big enough to cover the drawn rect in both directions, bucketed on the long side.
     const float want = std::max(std::fabs(drawW) / s.natW, std::fabs(drawH) / s.natH);
-    spec = Spec{};
-    spec.wide = s.natW >= s.natH;
-    const float longSide = want * (spec.wide ? s.natW : s.natH);
+    plan = RasterPlan{};
+    plan.wide = s.natW >= s.natH;
+    const float longSide = want * (plan.wide ? s.natW : s.natH);
     auto full = [&] {
-        const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
-        spec.fullW = spec.wide ? spec.side : static_cast<int>(std::ceil(s.natW * scale));
-        spec.fullH = spec.wide ? static_cast<int>(std::ceil(s.natH * scale)) : spec.side;
+        const float scale = static_cast<float>(plan.side) / (plan.wide ? s.natW : s.natH);
+        plan.fullW = plan.wide ? plan.side : static_cast<int>(std::ceil(s.natW * scale));
+        plan.fullH = plan.wide ? static_cast<int>(std::ceil(s.natH * scale)) : plan.side;
     };
     std::string key = art;
     key += '\n';
@@ -590,30 +591,30 @@ std::string TextureCache::artKey(const std::string& art, const Source& s, float 
         constexpr int kGrid = 64, kMaxPart = 4096;
         // (A hair over a step from float rounding is still that step.)
         const int n = static_cast<int>(std::ceil(std::max(longSide - 0.05f, 1.0f)));
-        spec.side = std::min(4 * kMaxRaster, (n + 127) / 128 * 128);
+        plan.side = std::min(4 * kMaxRaster, (n + 127) / 128 * 128);
         full();
         auto lo = [](float u, int size) { return std::clamp(static_cast<int>(std::floor(u * size / kGrid)) * kGrid, 0, size); };
         auto hi = [](float u, int size) { return std::clamp(static_cast<int>(std::ceil(u * size / kGrid)) * kGrid, 0, size); };
-        spec.c0 = lo(part.u0, spec.fullW);
-        spec.c1 = hi(part.u1, spec.fullW);
-        spec.r0 = lo(part.v0, spec.fullH);
-        spec.r1 = hi(part.v1, spec.fullH);
-        spec.part = spec.c1 - spec.c0 > 0 && spec.r1 - spec.r0 > 0 && spec.c1 - spec.c0 <= kMaxPart &&
-                    spec.r1 - spec.r0 <= kMaxPart &&
-                    !(spec.c0 == 0 && spec.r0 == 0 && spec.c1 == spec.fullW && spec.r1 == spec.fullH);
-        if (spec.part) {
-            key += std::to_string(spec.side) + '\n' + std::to_string(spec.c0) + ',' + std::to_string(spec.r0) + ',' +
-                   std::to_string(spec.c1) + ',' + std::to_string(spec.r1);
+        plan.c0 = lo(part.u0, plan.fullW);
+        plan.c1 = hi(part.u1, plan.fullW);
+        plan.r0 = lo(part.v0, plan.fullH);
+        plan.r1 = hi(part.v1, plan.fullH);
+        plan.part = plan.c1 - plan.c0 > 0 && plan.r1 - plan.r0 > 0 && plan.c1 - plan.c0 <= kMaxPart &&
+                    plan.r1 - plan.r0 <= kMaxPart &&
+                    !(plan.c0 == 0 && plan.r0 == 0 && plan.c1 == plan.fullW && plan.r1 == plan.fullH);
+        if (plan.part) {
+            key += std::to_string(plan.side) + '\n' + std::to_string(plan.c0) + ',' + std::to_string(plan.r0) + ',' +
+                   std::to_string(plan.c1) + ',' + std::to_string(plan.r1);
             return key;
         }
     }
-    spec.side = bucket(longSide);
+    plan.side = bucket(longSide);
     full();
-    spec.c0 = spec.r0 = 0;
-    spec.c1 = spec.fullW;
-    spec.r1 = spec.fullH;
-    spec.part = false;
-    key += std::to_string(spec.side);
+    plan.c0 = plan.r0 = 0;
+    plan.c1 = plan.fullW;
+    plan.r1 = plan.fullH;
+    plan.part = false;
+    key += std::to_string(plan.side);
     return key;
 }
 
@@ -630,19 +631,19 @@ Share TextureCache::shownShare(float cx, float cy, float drawW, float drawH, int
     return p;
 }
 
-void TextureCache::markShare(Texture& t, const Source& s, const Spec& spec) {
-    if (!spec.part) return;
-    const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
-    t.u0 = static_cast<float>(spec.c0) / scale / s.natW;
-    t.u1 = static_cast<float>(spec.c1) / scale / s.natW;
-    t.v0 = static_cast<float>(spec.r0) / scale / s.natH;
-    t.v1 = static_cast<float>(spec.r1) / scale / s.natH;
+void TextureCache::markShare(Texture& t, const Source& s, const RasterPlan& plan) {
+    if (!plan.part) return;
+    const float scale = static_cast<float>(plan.side) / (plan.wide ? s.natW : s.natH);
+    t.u0 = static_cast<float>(plan.c0) / scale / s.natW;
+    t.u1 = static_cast<float>(plan.c1) / scale / s.natW;
+    t.v0 = static_cast<float>(plan.r0) / scale / s.natH;
+    t.v1 = static_cast<float>(plan.r1) / scale / s.natH;
 }
 
-SDL_Surface* TextureCache::rasteriseSvgRegion(const Source& s, const Spec& spec, int r0, int rows) {
-    const float scale = static_cast<float>(spec.side) / (spec.wide ? s.natW : s.natH);
-    const int cols = spec.c1 - spec.c0;
-    const std::string region = svgRegion(s.bytes, s.natW, s.natH, scale, spec.c0 / static_cast<double>(scale),
+SDL_Surface* TextureCache::rasteriseSvgRegion(const Source& s, const RasterPlan& plan, int r0, int rows) {
+    const float scale = static_cast<float>(plan.side) / (plan.wide ? s.natW : s.natH);
+    const int cols = plan.c1 - plan.c0;
+    const std::string region = svgRegion(s.bytes, s.natW, s.natH, scale, plan.c0 / static_cast<double>(scale),
                                          cols / static_cast<double>(scale), r0, rows);
     if (region.empty()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(region.data(), static_cast<int>(region.size()));
@@ -697,18 +698,18 @@ const Texture* TextureCache::imageRaster(const std::string& art, float drawW, fl
     Source& s = source(art);
     if (s.failed) return nullptr;
     if (!s.svg) return &s.fixed;
-    Spec spec;
-    std::string key = artKey(art, s, drawW, drawH, part, spec);
+    RasterPlan plan;
+    std::string key = artKey(art, s, drawW, drawH, part, plan);
     if (auto it = art_.find(key); it != art_.end()) {
         it->second.lastFrame = frame_;
         return &it->second.t;
     }
     const auto started = std::chrono::steady_clock::now();
     SDL_Surface* surf =
-        spec.part ? rasteriseSvgRegion(s, spec, spec.r0, spec.r1 - spec.r0) : rasteriseSvg(s.bytes, spec.side, spec.wide);
+        plan.part ? rasteriseSvgRegion(s, plan, plan.r0, plan.r1 - plan.r0) : rasteriseSvg(s.bytes, plan.side, plan.wide);
     Texture* t = storeArt(art, s, std::move(key), surf);
     if (t) {
-        markShare(*t, s, spec);
+        markShare(*t, s, plan);
         overTime(art, s, std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
     return s.failed ? nullptr : t;
@@ -733,7 +734,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         const std::string* art;
         Source* source;
         std::string key;
-        Spec spec;
+        RasterPlan plan;
         SDL_Surface* out = nullptr;
     };
     std::vector<Job> jobs;
@@ -741,7 +742,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         Source& s = source(r.art);
         if (s.failed || !s.svg) continue;
         Job j{&r.art, &s, {}, {}};
-        j.key = artKey(r.art, s, r.w, r.h, r.part, j.spec);
+        j.key = artKey(r.art, s, r.w, r.h, r.part, j.plan);
         if (art_.count(j.key)) continue;
         if (std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.key == j.key; })) continue;
         jobs.push_back(std::move(j));
@@ -758,7 +759,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
     };
     std::vector<Task> tasks;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const Spec& sp = jobs[i].spec;
+        const RasterPlan& sp = jobs[i].plan;
         const int cols = sp.c1 - sp.c0, height = sp.r1 - sp.r0;
         const int bands = threads > 1 && cols * height >= 512 * 512 ? std::min<int>(threads, (height + 127) / 128) : 1;
         if (bands <= 1 && !sp.part) {
@@ -778,9 +779,9 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
             Task& t = tasks[i];
             const Job& j = jobs[t.job];
             const auto started = std::chrono::steady_clock::now();
-            t.out = t.rows == 0   ? rasteriseSvg(j.source->bytes, j.spec.side, j.spec.wide)
-                    : j.spec.part ? rasteriseSvgRegion(*j.source, j.spec, t.r0, t.rows)
-                                  : rasteriseSvgStrip(*j.source, j.spec.side, j.spec.wide, t.r0, t.rows, j.spec.fullW);
+            t.out = t.rows == 0   ? rasteriseSvg(j.source->bytes, j.plan.side, j.plan.wide)
+                    : j.plan.part ? rasteriseSvgRegion(*j.source, j.plan, t.r0, t.rows)
+                                  : rasteriseSvgStrip(*j.source, j.plan.side, j.plan.wide, t.r0, t.rows, j.plan.fullW);
             t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         }
     };
@@ -797,7 +798,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
         }
         // Bands back into one picture; if any band failed, the picture is rasterised whole instead.
         const std::size_t job = tasks[ti].job;
-        const Spec& sp = j.spec;
+        const RasterPlan& sp = j.plan;
         bool ok = true;
         std::size_t end = ti;
         for (; end < tasks.size() && tasks[end].job == job; ++end) ok = ok && tasks[end].out != nullptr;
@@ -823,7 +824,7 @@ void TextureCache::prepare(const std::vector<ArtRequest>& wanted) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
         if (Texture* t = storeArt(*j.art, *j.source, std::move(j.key), j.out)) {
-            markShare(*t, *j.source, j.spec);
+            markShare(*t, *j.source, j.plan);
             overTime(*j.art, *j.source, spent[i]);
         }
     }

@@ -157,19 +157,19 @@ private:
     Source& source(const std::string& art);
     // What to rasterise: the picture at `side` pixels on its long side (fullW x fullH), or the part of it
     // in columns [c0, c1) and rows [r0, r1).
-    struct Spec {
+    struct RasterPlan {
         int side = 0;
         bool wide = true;
         int fullW = 0, fullH = 0;
         int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
         bool part = false;
     };
-    static std::string artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part, Spec& spec);
+    static std::string artKey(const std::string& art, const Source& s, float drawW, float drawH, Share part, RasterPlan& plan);
     static SDL_Surface* rasteriseSvg(const std::string& bytes, int side, bool wide);
     static SDL_Surface* rasteriseSvgStrip(const Source& s, int side, bool wide, int r0, int rows, int fullW);
     // Columns [c0, c0 + cols) and rows [r0, r0 + rows) of the picture's raster at `side`.
-    static SDL_Surface* rasteriseSvgRegion(const Source& s, const Spec& spec, int r0, int rows);
-    static void markShare(Texture& t, const Source& s, const Spec& spec);
+    static SDL_Surface* rasteriseSvgRegion(const Source& s, const RasterPlan& plan, int r0, int rows);
+    static void markShare(Texture& t, const Source& s, const RasterPlan& plan);
     Texture* storeArt(const std::string& art, Source& s, std::string key, SDL_Surface* surf);
     void loadSource(const std::string& art, Source& s);
     // Converts to the cache's format and takes ownership; false (and frees) on failure.
