@@ -177,7 +177,7 @@
       var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
       if (!names.length) return;
       var batch = [];
-      while (batch.length < 4 && names.length && deadline.timeRemaining() > 4) batch.push(names.shift());
+      while (batch.length < 4 && names.length && (deadline.timeRemaining() > 4 || (deadline.didTimeout && !batch.length))) batch.push(names.shift());
       Promise.all(batch.map(loadArt)).then(function () { idle(next, { timeout: 1000 }); });
     })({ timeRemaining: function () { return 0; } });
   }
@@ -265,7 +265,9 @@
       if (i === 0 || driver) return mine.forEach(function (f) { take(f, pack, name); });
       return new Promise(function (done) {
         (function slice(deadline) {
-          while (mine.length && deadline.timeRemaining() > 3) take(mine.shift(), pack, name);
+          // A page that is never idle (a slow tablet) still takes a few milliseconds' worth when the wait runs out.
+          var end = performance.now() + (deadline.didTimeout ? 4 : deadline.timeRemaining() - 3);
+          while (mine.length && performance.now() < end) take(mine.shift(), pack, name);
           if (mine.length) idle(slice, { timeout: 200 }); else done();
         })({ timeRemaining: function () { return 0; } });
       });

@@ -287,7 +287,10 @@ var LibraryTidyRooms = {
       TR.queued = true;
       var idle = window.requestIdleCallback || function(f) { return setTimeout(function() { f({ timeRemaining: function() { return 8; } }); }, 30); };
       var run = function(deadline) {
-        while (TR.queue.length && deadline.timeRemaining() > 4) {
+        // A page that is never idle (a slow tablet drawing every frame) still gets a few milliseconds each
+        // time the wait runs out, or the stand-ins would stay for good.
+        var end = performance.now() + (deadline.didTimeout ? 4 : deadline.timeRemaining() - 4);
+        while (TR.queue.length && performance.now() < end) {
           var q = TR.queue.shift();
           if (!q[0].rasters.get(q[1])) TR.make(q[0], q[1]);
           TR.dirtyArts.add(q[0].id);
@@ -813,7 +816,11 @@ var LibraryTidyRooms = {
     TR.ctx = TR.canvas.getContext('2d', { alpha: false });
     TR.plain = !!TR.page.plainFrames;
     TR.startKept();
-    TR.page.renderFigures = function() { TR.figures.rasterBytes = TR.rasterBytes; return TR.figures; };
+    TR.page.renderFigures = function() {
+      var fig = TR.figures;
+      fig.rasterBytes = TR.rasterBytes; fig.waiting = Array.from(TR.waiting, function(id) { return TR.arts[id].name + " " + TR.arts[id].entry.state; }); fig.queued = TR.queue ? TR.queue.length : 0;
+      return fig;
+    };
     // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
     TR.canvas.addEventListener('contextrestored', function() { TR.kept.valid = false; });
     TR.fixedW = fixedW; TR.fixedH = fixedH;
