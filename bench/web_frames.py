@@ -168,7 +168,7 @@ def tablet_places(base):
     """Where the duster and a dirt it wipes are in room 8, in CSS pixels of a 1180x820 page."""
     d = browser()
     try:
-        d.get(base + '?driver=1&seed=1&prefs=bench-places')
+        d.get(base + '?driver=1&seed=1&prefs=bench-places&window=1180x820')
         wait(d, 'tidyrooms.ready')
         cmd = lambda line: json.loads(d.execute_script('return tidyrooms.command(arguments[0])', line))
         for line in ['pref-int TUTORIAL 1', 'room 8', 'advance 2.1']:
@@ -180,21 +180,19 @@ def tablet_places(base):
         tool = next(o for p, o in objs.items() if p.startswith('Canvas/ToolBar/ToolSlot%s/' % slot) and p.count('/') == 4)
     finally:
         d.quit()
-    # The driver's canvas is 1920x1080 with the game filling it; the tablet letterboxes 16:9 into 1180x820.
-    k = 1180 / 1920
-    top = (820 - 1080 * k) / 2
-    css = lambda p: (p[0] * k, top + p[1] * k)
-    return css(tool['screen']), css(dirt['screen'])
+    # The driven canvas has the tablet's CSS size, so its pixels are the page's CSS pixels.
+    return tool['screen'], dirt['screen']
 
 
-def tablet(base, throttles, seconds):
+def tablet(base, throttles, seconds, kept_only=False):
     places = tablet_places(base)
     out = {}
     for t in throttles:
-        for plain in (True, False):
+        for plain in ((False,) if kept_only else (True, False)):
             out['throttle_%dx_%s' % (t, 'whole_frames' if plain else 'kept_frame')] = tablet_run(base, plain, t, seconds, places)
-        w, k = out['throttle_%dx_whole_frames' % t], out['throttle_%dx_kept_frame' % t]
-        out['throttle_%dx_drag_fps_ratio_kept_to_whole' % t] = round(k['drag_fps'] / max(0.1, w['drag_fps']), 2)
+        if not kept_only:
+            w, k = out['throttle_%dx_whole_frames' % t], out['throttle_%dx_kept_frame' % t]
+            out['throttle_%dx_drag_fps_ratio_kept_to_whole' % t] = round(k['drag_fps'] / max(0.1, w['drag_fps']), 2)
     return out
 
 
@@ -342,6 +340,7 @@ def main():
     ap.add_argument('--only-tablet', action='store_true', help='measure only the emulated tablet')
     ap.add_argument('--throttles', default='1,4,6')
     ap.add_argument('--seconds', type=float, default=5)
+    ap.add_argument('--kept-only', action='store_true', help='the tablet without the whole-frame runs beside it')
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
     ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory)')
     ap.add_argument('--memory', action='store_true', help='only the renderer memory over eight rooms')
@@ -365,7 +364,7 @@ def main():
         print(json.dumps(out, indent=2))
         return
     if args.only_tablet:
-        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds)
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only)
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return
@@ -443,7 +442,7 @@ def main():
     finally:
         d.quit()
     if args.tablet:
-        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds)
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only)
     srv.shutdown()
     print(json.dumps(out, indent=2))
 

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -192,6 +193,7 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
 int main(int argc, char** argv) {
     bool driven = false;
     int room = 0;
+    int drivenW = 1920, drivenH = 1080;
     std::string key = "tidyrooms-settings";
     GameOptions go;
     for (int i = 1; i < argc; ++i) {
@@ -199,6 +201,13 @@ int main(int argc, char** argv) {
         const bool more = i + 1 < argc;
         if (a == "--driver") {
             driven = true;
+        } else if (a == "--window" && more) {
+            // The driven canvas's size (benchmarks that place a finger on a tablet's layout).
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192) {
+                drivenW = w;
+                drivenH = h;
+            }
         } else if (a == "--prefs" && more) {
             key = argv[++i];
         } else if (a == "--seed" && more) {
@@ -221,7 +230,7 @@ int main(int argc, char** argv) {
     page->settings = std::make_unique<WebSettings>(key, MergeRules{{keys::LastLevel}, {keys::FinishedRooms}});
     page->settings->restore();
     go.prefsPath = page->settings->path();
-    page->window = driven ? std::make_unique<WebWindow>(1920, 1080) : std::make_unique<WebWindow>();
+    page->window = driven ? std::make_unique<WebWindow>(drivenW, drivenH) : std::make_unique<WebWindow>();
     page->audio = createWebAudio();
     try {
         if (driven) {
