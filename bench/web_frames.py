@@ -6,14 +6,16 @@ around each frame (the game's step plus drawing the canvas).
 A tablet as well (--tablet): 1180x820 CSS pixels at devicePixelRatio 2 with touch, the CPU slowed by the
 DevTools throttling rate; room 8 in the page's own loop while a finger drags the duster over dirt, then
 still. Frames a second, main-thread time a frame and canvas draw calls a frame, for the kept-frame path
-and for every frame drawn whole (?plain=1), side by side in one run.
+with each painter (WebGL and Canvas 2D, ?painter=2d) and for every frame drawn whole with 2D (?plain=1),
+side by side in one run.
 
 A first visit over a slow link as well (--slow-link): 1.6 Mbit/s shared, 150 ms round trips, served as
 scripts/web serve does (brotli or gzip where there is a copy); --old-site DIR measures an older build
 beside it in the same run. --memory: the renderer process's memory over eight rooms, then hidden.
 
 Usage: bench/web_frames.py [BUILD_WEB_DIR] [--loads N] [--frames N] [--tablet] [--only-tablet]
-                           [--throttles 1,4,6] [--seconds S] [--slow-link] [--memory] [--old-site DIR]
+                           [--throttles 1,4,6] [--seconds S] [--kept-only] [--painters gl,2d]
+                           [--slow-link] [--memory] [--old-site DIR]
        (build first: scripts/web)
 """
 import argparse
@@ -37,10 +39,17 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+# --gpu: drawing and compositing in the GPU process, as on a tablet with a GPU; SwiftShader (software, in
+# that process) stands in for the GPU, so the throttled main thread no longer fills pixels itself.
+GPU_FLAGS = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-rasterization']
+EXTRA_FLAGS = []
+SETTLE = [3.0]  # seconds between the room's first complete frame and the finger
+
+
 def browser(size='1280,720'):
     o = Options()
     o.binary_location = '/usr/bin/chromium'
-    for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=' + size]:
+    for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=' + size] + EXTRA_FLAGS:
         o.add_argument(a)
     return webdriver.Chrome(options=o, service=Service('/usr/bin/chromedriver'))
 
@@ -67,10 +76,15 @@ PROBE = """
 (function () {
   var calls = 0, frames = [], busy = 0, moves = 0;
   window.addEventListener('pointermove', function () { moves++; }, true);
-  var P = CanvasRenderingContext2D.prototype;
-  ['drawImage', 'fillRect', 'fillText', 'fill', 'stroke', 'clearRect', 'putImageData', 'strokeText'].forEach(function (n) {
-    var f = P[n];
-    P[n] = function () { if (this.canvas && this.canvas.id === 'game') calls++; return f.apply(this, arguments); };
+  var count = function (P, names) {
+    names.forEach(function (n) {
+      var f = P[n];
+      if (f) P[n] = function () { if (this.canvas && this.canvas.id === 'game') calls++; return f.apply(this, arguments); };
+    });
+  };
+  count(CanvasRenderingContext2D.prototype, ['drawImage', 'fillRect', 'fillText', 'fill', 'stroke', 'clearRect', 'putImageData', 'strokeText']);
+  [window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (G) {
+    if (G) count(G.prototype, ['drawArrays', 'drawElements', 'clear']);
   });
   var raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = function (cb) {
@@ -112,7 +126,7 @@ PROBE = """
 """
 
 
-def tablet_run(base, plain, throttle, seconds, places):
+def tablet_run(base, plain, throttle, seconds, places, painter='gl'):
     """Room 8 on an emulated tablet in the page's own loop: a finger drags the duster over dirt, then stays off."""
     d = browser('1180,820')
     try:
@@ -123,10 +137,10 @@ def tablet_run(base, plain, throttle, seconds, places):
         cdp('Performance.enable', {})
         d.get(base.replace('index.html', 'manifest.webmanifest'))
         d.execute_script('localStorage.setItem("bench-tablet", JSON.stringify({format: "tidyrooms-settings-1", values: {TUTORIAL: 1}}))')
-        d.get(base + '?prefs=bench-tablet&seed=1&room=8' + ('&plain=1' if plain else ''))
+        d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else ''))
         wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
         backing = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
-        time.sleep(3)  # the room's opening and the rest of the art loading
+        time.sleep(SETTLE[0])  # the room's opening and the rest of the art loading
         cdp('Emulation.setCPUThrottlingRate', {'rate': throttle})
 
         def metric():
@@ -184,15 +198,22 @@ def tablet_places(base):
     return tool['screen'], dirt['screen']
 
 
-def tablet(base, throttles, seconds, kept_only=False):
+def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d')):
+    """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), and every frame drawn whole with
+    2D (the oldest path) unless kept_only; the runs of one throttle one after another."""
     places = tablet_places(base)
     out = {}
     for t in throttles:
-        for plain in ((False,) if kept_only else (True, False)):
-            out['throttle_%dx_%s' % (t, 'whole_frames' if plain else 'kept_frame')] = tablet_run(base, plain, t, seconds, places)
+        runs = [] if kept_only else [('whole_frames_2d', True, '2d')]
+        runs += [('kept_frame_' + p, False, p) for p in painters]
+        for name, plain, painter in runs:
+            out['throttle_%dx_%s' % (t, name)] = tablet_run(base, plain, t, seconds, places, painter)
+        fps = lambda name: out['throttle_%dx_%s' % (t, name)]['drag_fps']
         if not kept_only:
-            w, k = out['throttle_%dx_whole_frames' % t], out['throttle_%dx_kept_frame' % t]
-            out['throttle_%dx_drag_fps_ratio_kept_to_whole' % t] = round(k['drag_fps'] / max(0.1, w['drag_fps']), 2)
+            for p in painters:
+                out['throttle_%dx_drag_fps_ratio_kept_%s_to_whole_2d' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('whole_frames_2d')), 2)
+        if 'gl' in painters and '2d' in painters:
+            out['throttle_%dx_drag_fps_ratio_gl_to_2d' % t] = round(fps('kept_frame_gl') / max(0.1, fps('kept_frame_2d')), 2)
     return out
 
 
@@ -341,10 +362,16 @@ def main():
     ap.add_argument('--throttles', default='1,4,6')
     ap.add_argument('--seconds', type=float, default=5)
     ap.add_argument('--kept-only', action='store_true', help='the tablet without the whole-frame runs beside it')
+    ap.add_argument('--painters', default='gl,2d', help='the tablet with these painters (gl, 2d)')
+    ap.add_argument('--gpu', action='store_true', help='GPU rasterisation and compositing (SwiftShader) in the GPU process')
+    ap.add_argument('--settle', type=float, default=3.0, help='seconds from the room shown whole to the finger')
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
     ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory)')
     ap.add_argument('--memory', action='store_true', help='only the renderer memory over eight rooms')
     args = ap.parse_args()
+    if args.gpu:
+        EXTRA_FLAGS.extend(GPU_FLAGS)
+    SETTLE[0] = args.settle
     site = os.path.abspath(args.site)
     srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=srv.serve_forever, daemon=True).start()
@@ -364,7 +391,8 @@ def main():
         print(json.dumps(out, indent=2))
         return
     if args.only_tablet:
-        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only)
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
+                               tuple(args.painters.split(',')))
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return
@@ -442,7 +470,8 @@ def main():
     finally:
         d.quit()
     if args.tablet:
-        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only)
+        out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
+                               tuple(args.painters.split(',')))
     srv.shutdown()
     print(json.dumps(out, indent=2))
 

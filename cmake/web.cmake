@@ -30,9 +30,10 @@ add_executable(tidyrooms src/app/web/WebMain.cpp)
 set_target_properties(tidyrooms PROPERTIES OUTPUT_NAME tidyrooms SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TR_WEB_OUT})
 target_link_libraries(tidyrooms PRIVATE tr_app tr_warnings)
 target_compile_definitions(tidyrooms PRIVATE TIDYROOMS_VERSION="${PROJECT_VERSION}")
-set(TR_WEB_LIB ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js)
+set(TR_WEB_LIB ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js ${CMAKE_SOURCE_DIR}/src/platform/web/glpaint.js)
 target_link_options(tidyrooms PRIVATE -fexceptions
-  --js-library ${TR_WEB_LIB}
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/glpaint.js"
   -sMODULARIZE=1 -sEXPORT_NAME=createTidyRooms
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web

@@ -172,13 +172,15 @@
   function loadAllArt() { return Promise.all(Object.keys(page.art).map(loadArt)); }
   // The rest in the page's idle time, a few at a time, so that the game's frames come first.
   var idle = window.requestIdleCallback || function (f) { return setTimeout(function () { f({ timeRemaining: function () { return 8; } }); }, 50); };
+  // One picture a time, and none while a finger is down (a drag must not lose frames to pictures of
+  // rooms not shown); a page never idle still gets one when the wait runs out.
   function loadRestOfArt() {
     (function next(deadline) {
       var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
       if (!names.length) return;
-      var batch = [];
-      while (batch.length < 4 && names.length && (deadline.timeRemaining() > 4 || (deadline.didTimeout && !batch.length))) batch.push(names.shift());
-      Promise.all(batch.map(loadArt)).then(function () { idle(next, { timeout: 1000 }); });
+      var touching = page.touching && page.touching();
+      if (!touching && (deadline.timeRemaining() > 8 || deadline.didTimeout)) loadArt(names[0]).then(function () { idle(next, { timeout: 1000 }); });
+      else idle(next, { timeout: 1000 });
     })({ timeRemaining: function () { return 0; } });
   }
 
@@ -206,6 +208,7 @@
   var files = {}, page = {
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
     plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
+    painter: query.get('painter') === '2d' ? '2d' : 'gl',  // Canvas 2D instead of WebGL, for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () {
       api.firstFrameMs = performance.now();
@@ -334,6 +337,7 @@
         if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
         if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
         if (query.get('verbose') === '1') args.push('--verbose');
+        if (driver && /^\d+x\d+$/.test(query.get('window') || '')) args.push('--window', query.get('window'));
         if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
         M.callMain(args);
         mark('tr-started');

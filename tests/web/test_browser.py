@@ -63,6 +63,20 @@ class Site(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
+# The game canvas's pixels through a 2D copy, whichever way the page draws (WebGL or 2D).
+GAME_PIXELS = ('function gamePixels() { var c = document.getElementById("game"), s = document.createElement("canvas");'
+               '  s.width = c.width; s.height = c.height; var g = s.getContext("2d"); g.drawImage(c, 0, 0); return g; }')
+
+# Counts what the page draws on the game canvas, with 2D or WebGL, in window.drawCalls.
+COUNT_DRAWS = (
+    'window.drawCalls = 0;'
+    'var count = function (P, names) { names.forEach(function (n) { var f = P[n]; if (!f) return;'
+    '  P[n] = function () { if (this.canvas && this.canvas.id === "game") drawCalls++; return f.apply(this, arguments); }; }); };'
+    'count(CanvasRenderingContext2D.prototype, ["drawImage", "fillRect", "fillText", "fill", "stroke", "clearRect", "putImageData"]);'
+    '[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (G) {'
+    '  if (G) count(G.prototype, ["drawArrays", "drawElements", "clear"]); });')
+
+
 def png_colours(data_url_or_bytes):
     """Distinct colours in a PNG (8-bit RGB or RGBA, as the browser writes them), sampled on a grid."""
     raw = data_url_or_bytes
@@ -268,7 +282,7 @@ class Browser(unittest.TestCase):
         self.assertEqual(sound(), 'running')
         # The canvas came back blank from its turn: the room is drawn whole again, not only what changed.
         black = self.d.execute_script(
-            'var c = document.getElementById("game"), g = c.getContext("2d"), n = 0;'
+            GAME_PIXELS + 'var c = document.getElementById("game"), g = gamePixels(), n = 0;'
             'for (var i = 1; i < 8; i++) for (var j = 1; j < 8; j++) {'
             '  var p = g.getImageData(c.width * i / 8, c.height * j / 8, 1, 1).data;'
             '  if (p[0] + p[1] + p[2] === 0) n++; }'
@@ -315,7 +329,7 @@ class Browser(unittest.TestCase):
         self.assertGreater(colours, 60, 'the canvas looks blank')
         self.assertEqual((w, h), (2048, 1536))
         edges = self.d.execute_script(
-            'var c = document.getElementById("game").getContext("2d"), out = [];'
+            GAME_PIXELS + 'var c = gamePixels(), out = [];'
             'for (var p of [[1024, 0], [1024, 150], [1024, 1385], [1024, 1535], [0, 768], [2047, 768], [0, 0], [2047, 1535]])'
             '  out.push(Array.from(c.getImageData(p[0], p[1], 1, 1).data.slice(0, 3)));'
             'return out;')
@@ -332,11 +346,7 @@ class Browser(unittest.TestCase):
         # The page's own loop on a tablet-like canvas, relaxed play so that no clock ticks.
         self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
-        self.before_load(
-            'var P = CanvasRenderingContext2D.prototype; window.drawCalls = 0;'
-            '["drawImage", "fillRect", "fillText", "fill", "stroke", "clearRect", "putImageData"].forEach(function (n) {'
-            '  var f = P[n]; P[n] = function () { if (this.canvas && this.canvas.id === "game") drawCalls++;'
-            '  return f.apply(this, arguments); }; });')
+        self.before_load(COUNT_DRAWS)
         self.d.get(self.base + 'manifest.webmanifest')
         self.d.execute_script('localStorage.setItem("still", arguments[0])',
                               json.dumps({'format': 'tidyrooms-settings-1', 'values': {'TUTORIAL': 1, 'relaxedPlay': 1}}))
@@ -369,9 +379,15 @@ class Browser(unittest.TestCase):
         self.assertEqual(after['calls'], 0, after)
 
     def test_frames_drawn_in_parts_look_like_frames_drawn_whole(self):
+        for painter in ['gl', '2d']:
+            with self.subTest(painter=painter):
+                self.parts_against_whole(painter)
+
+    def parts_against_whole(self, painter):
         shots = {}
         for way in ['kept', 'plain']:
-            self.open('?driver=1&seed=1&prefs=parts-%s%s' % (way, '&plain=1' if way == 'plain' else ''))
+            self.open('?driver=1&seed=1&prefs=parts-%s-%s%s&painter=%s' % (way, painter, '&plain=1' if way == 'plain' else '', painter))
+            self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), painter)
             taken = shots[way] = []
 
             calls = []
@@ -639,6 +655,15 @@ class Browser(unittest.TestCase):
              'AudioContext.prototype.resume = function () { return Promise.reject(new DOMException("no", "NotAllowedError")); };',
              None, True),
             ('no WebAssembly', 'delete window.WebAssembly;', 'cannot run WebAssembly', False),
+            # The page draws with 2D then; a canvas that started WebGL gives way to a fresh one.
+            ('no WebGL',
+             'var get = HTMLCanvasElement.prototype.getContext;'
+             'HTMLCanvasElement.prototype.getContext = function (k, o) { return /webgl/.test(k) ? null : get.call(this, k, o); };',
+             None, True),
+            ('WebGL that cannot draw',
+             '[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (G) {'
+             '  if (G) G.prototype.getProgramParameter = function () { return false; }; });',
+             'the WebGL painter did not start', True),
         ]
         for name, script, problem, starts in cases:
             with self.subTest(name):
@@ -652,10 +677,14 @@ class Browser(unittest.TestCase):
                 if not starts:
                     self.assertTrue(self.d.execute_script('return tidyrooms.failed'))
                     continue
+                self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), '2d' if 'WebGL' in name else 'gl')
                 self.ok('pref-int TUTORIAL 1')
                 self.ok('room 1')
                 self.ok('advance 2.1')
                 s = self.ok('snapshot')
+                if 'WebGL' in name:
+                    colours, _, _ = png_colours(self.ok('screenshot lack')['png'])
+                    self.assertGreater(colours, 60, 'the 2D canvas looks blank')
                 pic = next(o for o in s['objects'] if o['path'].endswith('/A15/Picture1'))
                 self.tap_canvas(pic['screen'])  # a real touch: it also starts the sound
                 self.ok('advance 0.6')

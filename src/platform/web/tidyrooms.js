@@ -15,7 +15,7 @@ var LibraryTidyRooms = {
     ITEM_FONT_PX: 18, ITEM_ALIGN: 19, ITEM_FIELDS: 20, IMAGE: 0, TEXT: 1, RECT: 2, FILL_HORIZONTAL: 0,
     FILL_VERTICAL: 1, FILL_RADIAL: 2, FLIP_X: 1, FLIP_Y: 2, KEEP_ASPECT: 4, BOLD: 8, CLIPPED: 16
   },
-  $TR__deps: ['$REC'],
+  $TR__deps: ['$REC', '$TRGL'],
   $TR: {
     page: null, canvas: null, ctx: null, fixedW: 0, fixedH: 0,
     events: [],
@@ -80,6 +80,8 @@ var LibraryTidyRooms = {
       // Every contact goes to the game, which picks the finger that acts; the mouse with its main button.
       var down = {};
       var touching = function() { return Object.keys(down).length > 0; };
+      // Pictures made ahead of need wait while a finger is on the glass: a drag gets every frame.
+      TR.page.touching = touching;
       var pass = function(kind, e) {
         var p = TR.point(e), touch = e.pointerType !== 'mouse';
         // A contact's size in CSS pixels (96 to the inch; 1 or nothing when the device does not say).
@@ -316,6 +318,7 @@ var LibraryTidyRooms = {
         TR.rasterBytes -= r.w * r.h * 4 * (1 + (r.tints ? r.tints.size : 0));
         TR.release(r.canvas);
         if (r.tints) r.tints.forEach(TR.release);
+        TRGL.drop(r);
       }
     },
 
@@ -510,58 +513,33 @@ var LibraryTidyRooms = {
       TR.afterDraw();
     },
 
-    background: function(f, o, s) {
-      var x = TR.ctx;
-      x.setTransform(1, 0, 0, 1, 0, 0);
-      x.globalAlpha = 1;
-      x.globalCompositeOperation = 'source-over';
-      x.fillStyle = '#000';
-      x.fillRect(0, 0, TR.canvas.width, TR.canvas.height);
-      x.fillStyle = TR.rgba(f[o + REC.CLEAR_R], f[o + REC.CLEAR_G], f[o + REC.CLEAR_B], 1);
-      x.fillRect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
-      x.imageSmoothingQuality = 'high';
-      // Letterboxed: pictures larger than the 16:9 area (room backgrounds) stop at its edges, so a 4:3
-      // tablet shows even bars.
-      x.beginPath();
-      x.rect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
-      x.clip();
-    },
-
     drawWhole: function(f, o, count, s) {
-      var x = TR.ctx;
+      var P = TR.paint;
       TR.figures.full++;
       TR.figures.damage = 1;
       TR.waiting.clear();
-      x.save();
-      TR.background(f, o, s);
+      P.begin(null, f, o, s);
       for (var i = 0, p = o + REC.LIST_FIELDS; i < count; i++, p += REC.ITEM_FIELDS) TR.item(f, p, s);
-      x.restore();
+      P.end();
     },
 
     drawRects: function(f, o, count, s, boxes, rects) {
-      var x = TR.ctx, area = 0;
+      var P = TR.paint, area = 0;
       TR.figures.partial++;
       rects.forEach(function(r) {
         area += (r[2] - r[0]) * (r[3] - r[1]);
-        x.save();
-        x.setTransform(1, 0, 0, 1, 0, 0);
-        x.beginPath();
-        x.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
-        x.clip();
-        TR.background(f, o, s);
+        P.begin(r, f, o, s);
         for (var i = 0, p = o + REC.LIST_FIELDS; i < count; i++, p += REC.ITEM_FIELDS) {
           var b = i * 4;
           if (boxes[b + 2] > r[0] && boxes[b] < r[2] && boxes[b + 3] > r[1] && boxes[b + 1] < r[3]) TR.item(f, p, s);
         }
-        x.restore();
+        P.end();
       });
       TR.figures.damage = area / (TR.canvas.width * TR.canvas.height);
     },
 
     afterDraw: function() {
-      var x = TR.ctx;
-      x.setTransform(1, 0, 0, 1, 0, 0);
-      x.globalAlpha = 1;
+      TR.paint.done();
       if (!TR.firstDrawn) {
         TR.firstDrawn = true;
         if (TR.page.firstFrame) TR.page.firstFrame();
@@ -573,40 +551,24 @@ var LibraryTidyRooms = {
     },
 
     item: function(f, p, s) {
-      var x = TR.ctx, kind = f[p + REC.ITEM_KIND], id = f[p + REC.ITEM_NAME], a = f[p + REC.ITEM_A];
+      var P = TR.paint, kind = f[p + REC.ITEM_KIND], id = f[p + REC.ITEM_NAME], a = f[p + REC.ITEM_A];
       if (a <= 0.002) return;
       var flags = f[p + REC.ITEM_FLAGS], clip = flags & REC.CLIPPED;
       if (clip) {
         if (f[p + REC.ITEM_CLIP_W] <= 0 || f[p + REC.ITEM_CLIP_H] <= 0) return;
-        x.save();
-        x.setTransform(s, 0, 0, s, 0, 0);
-        x.beginPath();
-        x.rect(f[p + REC.ITEM_CLIP_X], f[p + REC.ITEM_CLIP_Y], f[p + REC.ITEM_CLIP_W], f[p + REC.ITEM_CLIP_H]);
-        x.clip();
+        P.clip(f[p + REC.ITEM_CLIP_X] * s, f[p + REC.ITEM_CLIP_Y] * s, f[p + REC.ITEM_CLIP_W] * s, f[p + REC.ITEM_CLIP_H] * s);
       }
       // The item's own frame: centre origin, y down; positive degrees turn counter-clockwise on screen.
       var rad = -f[p + REC.ITEM_TURN] * Math.PI / 180, cos = Math.cos(rad), sin = Math.sin(rad);
-      x.setTransform(s * cos, s * sin, -s * sin, s * cos, s * f[p + REC.ITEM_X], s * f[p + REC.ITEM_Y]);
-      x.globalAlpha = Math.min(1, a);
+      P.frame(s * cos, s * sin, -s * sin, s * cos, s * f[p + REC.ITEM_X], s * f[p + REC.ITEM_Y], Math.min(1, a));
       if (kind === REC.IMAGE) TR.image(f, p, id, flags);
       else if (kind === REC.TEXT) TR.text(f, p, id, flags);
-      else {
-        x.fillStyle = TR.rgba(f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B], 1);
-        x.fillRect(-f[p + REC.ITEM_W] / 2, -f[p + REC.ITEM_H] / 2, f[p + REC.ITEM_W], f[p + REC.ITEM_H]);
-      }
-      if (clip) x.restore();
-    },
-
-    placeholder: function(w, h) {
-      var x = TR.ctx, r = Math.min(w, h) * 14 / 64;
-      x.fillStyle = 'rgba(236,232,240,' + (150 / 255) + ')';
-      x.beginPath();
-      if (x.roundRect) x.roundRect(-w / 2, -h / 2, w, h, r); else x.rect(-w / 2, -h / 2, w, h);
-      x.fill();
+      else P.rect(-f[p + REC.ITEM_W] / 2, -f[p + REC.ITEM_H] / 2, f[p + REC.ITEM_W], f[p + REC.ITEM_H], f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B]);
+      if (clip) P.unclip();
     },
 
     image: function(f, p, id, flags) {
-      var x = TR.ctx, w = Math.abs(f[p + REC.ITEM_W]), h = Math.abs(f[p + REC.ITEM_H]), fill = Math.min(1, f[p + REC.ITEM_FILL]);
+      var P = TR.paint, w = Math.abs(f[p + REC.ITEM_W]), h = Math.abs(f[p + REC.ITEM_H]), fill = Math.min(1, f[p + REC.ITEM_FILL]);
       if (w < 0.5 || h < 0.5 || fill <= 0) return;
       var art = TR.arts[id];
       if (!art) return;
@@ -628,34 +590,15 @@ var LibraryTidyRooms = {
       if (!r) r = TR.raster(art, w, h);
       if (r === 'pending') { TR.waiting.add(id); return; }
       if (r === 'soon') return;
-      if (!r) return TR.placeholder(w, h);
-      var src = r.canvas;
-      if (f[p + REC.ITEM_R] < 0.999 || f[p + REC.ITEM_G] < 0.999 || f[p + REC.ITEM_B] < 0.999) src = TR.tinted(r, f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B]);
+      if (!r) return P.placeholder(w, h);
+      var tr = f[p + REC.ITEM_R], tg = f[p + REC.ITEM_G], tb = f[p + REC.ITEM_B];
       if (r.part) {
         var q = r.part;
-        x.drawImage(src, 0, 0, r.w, r.h, -w / 2 + q[0] * w, -h / 2 + q[1] * h, (q[2] - q[0]) * w, (q[3] - q[1]) * h);
-        return;
+        return P.picture(r, tr, tg, tb, 0, 0, r.w, r.h, -w / 2 + q[0] * w, -h / 2 + q[1] * h, (q[2] - q[0]) * w, (q[3] - q[1]) * h, 1, 1, 1);
       }
       var fx = (flags & REC.FLIP_X) ? -1 : 1, fy = (flags & REC.FLIP_Y) ? -1 : 1, method = f[p + REC.ITEM_FILL_METHOD];
-      if (fill < 1 && method === REC.FILL_RADIAL) {
-        // Clockwise pie from twelve o'clock, cut to the item's rectangle.
-        x.save();
-        x.beginPath();
-        x.moveTo(0, 0);
-        var end = fill * 360, angles = [0];
-        [45, 135, 225, 315].forEach(function(c) { if (c < end) angles.push(c); });
-        angles.push(end);
-        angles.forEach(function(d) {
-          var t = d * Math.PI / 180, ex = Math.sin(t), ey = -Math.cos(t), m = Math.max(Math.abs(ex), Math.abs(ey));
-          x.lineTo(ex / m * w / 2, ey / m * h / 2);
-        });
-        x.closePath();
-        x.clip();
-        x.scale(fx, fy);
-        x.drawImage(src, -w / 2, -h / 2, w, h);
-        x.restore();
-        return;
-      }
+      // Clockwise pie from twelve o'clock, cut to the item's rectangle.
+      if (fill < 1 && method === REC.FILL_RADIAL) return P.picture(r, tr, tg, tb, 0, 0, r.w, r.h, -w / 2, -h / 2, w, h, fx, fy, fill);
       // The shown share is the part that would be on screen there if the whole picture were drawn.
       var x0 = -w / 2, y0 = -h / 2, x1 = w / 2, y1 = h / 2, u0 = 0, v0 = 0, u1 = 1, v1 = 1;
       if (fill < 1 && method === REC.FILL_HORIZONTAL) {
@@ -666,13 +609,7 @@ var LibraryTidyRooms = {
         if (fy < 0) v1 = fill; else v0 = 1 - fill;
       }
       var sw = Math.max(1, (u1 - u0) * r.w), sh = Math.max(1, (v1 - v0) * r.h);
-      if (fx < 0 || fy < 0) {
-        x.translate((x0 + x1) / 2, (y0 + y1) / 2);
-        x.scale(fx, fy);
-        x.drawImage(src, u0 * r.w, v0 * r.h, sw, sh, -(x1 - x0) / 2, -(y1 - y0) / 2, x1 - x0, y1 - y0);
-      } else {
-        x.drawImage(src, u0 * r.w, v0 * r.h, sw, sh, x0, y0, x1 - x0, y1 - y0);
-      }
+      P.picture(r, tr, tg, tb, u0 * r.w, v0 * r.h, sw, sh, x0, y0, x1 - x0, y1 - y0, fx, fy, 1);
     },
 
     // Ascent and descent of the font per pixel of size (Andika's own when the browser cannot say).
@@ -687,18 +624,102 @@ var LibraryTidyRooms = {
     },
 
     text: function(f, p, id, flags) {
-      var x = TR.ctx, str = TR.texts[id], px = f[p + REC.ITEM_FONT_PX];
+      var str = TR.texts[id], px = f[p + REC.ITEM_FONT_PX];
       if (!str || px < 1) return;
-      var w = f[p + REC.ITEM_W], align = f[p + REC.ITEM_ALIGN];
-      var bold = (flags & REC.BOLD) ? 'bold ' : '', m = TR.fontMetrics(bold);
-      x.font = bold + px.toFixed(1) + 'px Andika, sans-serif';
-      x.fillStyle = TR.rgba(f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B], 1);
-      x.textBaseline = 'alphabetic';
-      x.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
-      var at = align < 0 ? -w / 2 : align > 0 ? w / 2 : 0;
-      // As on the desktop: each line is a box of the font's ascent plus descent, the block centred.
-      var lines = str.split('\n'), lh = (m[0] + m[1]) * px, top = -lines.length * lh / 2;
-      for (var i = 0; i < lines.length; i++) x.fillText(lines[i], at, top + i * lh + m[0] * px);
+      var bold = (flags & REC.BOLD) ? 'bold ' : '';
+      TR.paint.text(id, str, px, bold, f[p + REC.ITEM_ALIGN], f[p + REC.ITEM_W], f[p + REC.ITEM_R], f[p + REC.ITEM_G], f[p + REC.ITEM_B]);
+    },
+
+    // The Canvas 2D painter: items in the item's frame (set by frame()), clipped by begin()'s box and clip().
+    canvas2d: function() {
+      var x = TR.canvas.getContext('2d', { alpha: false });
+      if (!x) return null;
+      return {
+        kind: '2d', ctx: x,
+        begin: function(r, f, o, s) {
+          x.save();
+          x.setTransform(1, 0, 0, 1, 0, 0);
+          if (r) {
+            x.beginPath();
+            x.rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
+            x.clip();
+          }
+          x.globalAlpha = 1;
+          x.globalCompositeOperation = 'source-over';
+          x.fillStyle = '#000';
+          x.fillRect(0, 0, TR.canvas.width, TR.canvas.height);
+          x.fillStyle = TR.rgba(f[o + REC.CLEAR_R], f[o + REC.CLEAR_G], f[o + REC.CLEAR_B], 1);
+          x.fillRect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
+          // Pictures are made at their drawn size, so plain filtering looks the same as 'high' and costs far less.
+          x.imageSmoothingQuality = 'low';
+          // Pictures larger than the shown area (room backgrounds with their bleed) stop at its edges.
+          x.beginPath();
+          x.rect(f[o + REC.VIEW_X] * s, f[o + REC.VIEW_Y] * s, f[o + REC.VIEW_W] * s, f[o + REC.VIEW_H] * s);
+          x.clip();
+        },
+        end: function() { x.restore(); },
+        done: function() { x.setTransform(1, 0, 0, 1, 0, 0); x.globalAlpha = 1; },
+        clip: function(cx, cy, cw, ch) {
+          x.save();
+          x.setTransform(1, 0, 0, 1, 0, 0);
+          x.beginPath();
+          x.rect(cx, cy, cw, ch);
+          x.clip();
+        },
+        unclip: function() { x.restore(); },
+        frame: function(a, b, c, d, e, g, alpha) { x.setTransform(a, b, c, d, e, g); x.globalAlpha = alpha; },
+        rect: function(x0, y0, w, h, r, g, b) {
+          x.fillStyle = TR.rgba(r, g, b, 1);
+          x.fillRect(x0, y0, w, h);
+        },
+        placeholder: function(w, h) {
+          var r = Math.min(w, h) * 14 / 64;
+          x.fillStyle = 'rgba(236,232,240,' + (150 / 255) + ')';
+          x.beginPath();
+          if (x.roundRect) x.roundRect(-w / 2, -h / 2, w, h, r); else x.rect(-w / 2, -h / 2, w, h);
+          x.fill();
+        },
+        // The raster's source box into the item's box, mirrored about the box's centre; a pie of the box
+        // when pie < 1.
+        picture: function(r, tr, tg, tb, sx, sy, sw, sh, dx, dy, dw, dh, fx, fy, pie) {
+          var src = tr < 0.999 || tg < 0.999 || tb < 0.999 ? TR.tinted(r, tr, tg, tb) : r.canvas;
+          if (pie < 1) {
+            x.save();
+            x.beginPath();
+            x.moveTo(dx + dw / 2, dy + dh / 2);
+            var end = pie * 360, angles = [0];
+            [45, 135, 225, 315].forEach(function(c) { if (c < end) angles.push(c); });
+            angles.push(end);
+            angles.forEach(function(deg) {
+              var t = deg * Math.PI / 180, ex = Math.sin(t), ey = -Math.cos(t), m = Math.max(Math.abs(ex), Math.abs(ey));
+              x.lineTo(dx + dw / 2 + ex / m * dw / 2, dy + dh / 2 + ey / m * dh / 2);
+            });
+            x.closePath();
+            x.clip();
+          }
+          if (fx < 0 || fy < 0) {
+            x.translate(dx + dw / 2, dy + dh / 2);
+            x.scale(fx, fy);
+            x.drawImage(src, sx, sy, sw, sh, -dw / 2, -dh / 2, dw, dh);
+          } else {
+            x.drawImage(src, sx, sy, sw, sh, dx, dy, dw, dh);
+          }
+          if (pie < 1) x.restore();
+        },
+        text: function(id, str, px, bold, align, w, r, g, b) {
+          var m = TR.fontMetrics(bold);
+          x.font = bold + px.toFixed(1) + 'px Andika, sans-serif';
+          x.fillStyle = TR.rgba(r, g, b, 1);
+          x.textBaseline = 'alphabetic';
+          x.textAlign = align < 0 ? 'left' : align > 0 ? 'right' : 'center';
+          var at = align < 0 ? -w / 2 : align > 0 ? w / 2 : 0;
+          // As on the desktop: each line is a box of the font's ascent plus descent, the block centred.
+          var lines = str.split('\n'), lh = (m[0] + m[1]) * px, top = -lines.length * lh / 2;
+          for (var i = 0; i < lines.length; i++) x.fillText(lines[i], at, top + i * lh + m[0] * px);
+        },
+        forget: function() {},
+        png: function() { return TR.canvas.toDataURL('image/png'); }
+      };
     },
 
     // ------------------------------------------------------------ sound
@@ -813,11 +834,22 @@ var LibraryTidyRooms = {
   tr_web_window_open: function(fixedW, fixedH) {
     TR.page = Module.trPage || {};
     TR.canvas = TR.page.canvas;
-    TR.ctx = TR.canvas.getContext('2d', { alpha: false });
+    // WebGL where the browser has it: the GPU fills the pixels, so a slow tablet's main thread only lays out
+    // quads. ?painter=2d draws with Canvas 2D, for comparing; a canvas that refuses WebGL does too.
+    TR.paint = (TR.page.painter !== '2d' && TRGL.open(TR.canvas)) || TR.canvas2d();
+    if (!TR.paint) {
+      // WebGL started on this canvas and then failed: a canvas keeps its first kind, so a fresh one takes its place.
+      var fresh = TR.canvas.cloneNode(false);
+      TR.canvas.parentNode.replaceChild(fresh, TR.canvas);
+      TR.canvas = TR.page.canvas = fresh;
+      TR.paint = TR.canvas2d();
+    }
+    TR.ctx = TR.paint.ctx || null;
     TR.plain = !!TR.page.plainFrames;
     TR.startKept();
     TR.page.renderFigures = function() {
       var fig = TR.figures;
+      fig.painter = TR.paint.kind;
       fig.rasterBytes = TR.rasterBytes; fig.waiting = Array.from(TR.waiting, function(id) { return TR.arts[id].name + " " + TR.arts[id].entry.state; }); fig.queued = TR.queue ? TR.queue.length : 0;
       return fig;
     };
@@ -867,6 +899,7 @@ var LibraryTidyRooms = {
   tr_web_forget_texts: function() {
     TR.texts = [];
     TR.widths.clear();
+    TR.paint.forget();
     TR.kept.valid = false;  // the numbers now name other texts
   },
   tr_web_draw: function(ptr, count) {
