@@ -198,17 +198,23 @@ def tablet_places(base):
     return tool['screen'], dirt['screen']
 
 
-def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d')):
-    """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), and every frame drawn whole with
-    2D (the oldest path) unless kept_only; the runs of one throttle one after another."""
+def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None):
+    """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), every frame drawn whole with 2D
+    (the oldest path) unless kept_only, and an older build's own way if given; the runs of one throttle one
+    after another. The finger's places come from this build (an older one has the same layout)."""
     places = tablet_places(base)
     out = {}
     for t in throttles:
-        runs = [] if kept_only else [('whole_frames_2d', True, '2d')]
-        runs += [('kept_frame_' + p, False, p) for p in painters]
-        for name, plain, painter in runs:
-            out['throttle_%dx_%s' % (t, name)] = tablet_run(base, plain, t, seconds, places, painter)
+        runs = [] if kept_only else [('whole_frames_2d', True, '2d', base)]
+        runs += [('kept_frame_' + p, False, p, base) for p in painters]
+        if old_base:
+            runs.insert(0, ('old_site', False, '2d', old_base))
+        for name, plain, painter, at in runs:
+            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter)
         fps = lambda name: out['throttle_%dx_%s' % (t, name)]['drag_fps']
+        if old_base:
+            for p in painters:
+                out['throttle_%dx_drag_fps_ratio_kept_%s_to_old_site' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('old_site')), 2)
         if not kept_only:
             for p in painters:
                 out['throttle_%dx_drag_fps_ratio_kept_%s_to_whole_2d' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('whole_frames_2d')), 2)
@@ -366,7 +372,7 @@ def main():
     ap.add_argument('--gpu', action='store_true', help='GPU rasterisation and compositing (SwiftShader) in the GPU process')
     ap.add_argument('--settle', type=float, default=3.0, help='seconds from the room shown whole to the finger')
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
-    ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory)')
+    ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory, tablet)')
     ap.add_argument('--memory', action='store_true', help='only the renderer memory over eight rooms')
     args = ap.parse_args()
     if args.gpu:
@@ -391,8 +397,13 @@ def main():
         print(json.dumps(out, indent=2))
         return
     if args.only_tablet:
+        old_base = None
+        if args.old_site:
+            old = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=os.path.abspath(args.old_site)))
+            threading.Thread(target=old.serve_forever, daemon=True).start()
+            old_base = 'http://127.0.0.1:%d/index.html' % old.server_address[1]
         out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
-                               tuple(args.painters.split(',')))
+                               tuple(args.painters.split(',')), old_base)
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return

@@ -655,7 +655,7 @@ class Browser(unittest.TestCase):
              'AudioContext.prototype.resume = function () { return Promise.reject(new DOMException("no", "NotAllowedError")); };',
              None, True),
             ('no WebAssembly', 'delete window.WebAssembly;', 'cannot run WebAssembly', False),
-            # The page draws with 2D then; a canvas that started WebGL gives way to a fresh one.
+            # Asked for WebGL, the page draws with 2D then; a canvas that started WebGL gives way to a fresh one.
             ('no WebGL',
              'var get = HTMLCanvasElement.prototype.getContext;'
              'HTMLCanvasElement.prototype.getContext = function (k, o) { return /webgl/.test(k) ? null : get.call(this, k, o); };',
@@ -670,14 +670,14 @@ class Browser(unittest.TestCase):
                 self.tearDown()
                 self.setUp()
                 self.before_load(script)
-                problems = self.open('?driver=1&seed=1&prefs=lack')
+                problems = self.open('?driver=1&seed=1&prefs=lack' + ('&painter=gl' if 'WebGL' in name else ''))
                 if problem:
                     self.assertEqual(len([p for p in problems if problem in p]), 1, problems)
                 self.assertEqual(self.d.execute_script('return tidyrooms.ready'), starts)
                 if not starts:
                     self.assertTrue(self.d.execute_script('return tidyrooms.failed'))
                     continue
-                self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), '2d' if 'WebGL' in name else 'gl')
+                self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), '2d')
                 self.ok('pref-int TUTORIAL 1')
                 self.ok('room 1')
                 self.ok('advance 2.1')

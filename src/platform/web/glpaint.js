@@ -1,6 +1,7 @@
-// The WebGL painter of the page's canvas: the same calls as the Canvas 2D painter in tidyrooms.js, each
-// picture a textured quad. The pixels are filled by the GPU process, so a slow main thread (a cheap tablet)
-// only lays out quads; the kept frame works as with 2D, the drawing buffer keeping the last frame.
+// The WebGL painter of the page's canvas (?painter=gl): the same calls as the Canvas 2D painter in
+// tidyrooms.js, each picture a textured quad, the kept frame in a drawing buffer that keeps the last frame.
+// Kept for measuring against 2D (bench/web_frames.py --painters): with a GPU the two are even, and where the
+// browser composites in software the canvas is read back every frame, so 2D is the page's painter.
 
 var LibraryTidyRoomsGl = {
   $TRGL__deps: ['$REC', '$TR'],

@@ -834,9 +834,10 @@ var LibraryTidyRooms = {
   tr_web_window_open: function(fixedW, fixedH) {
     TR.page = Module.trPage || {};
     TR.canvas = TR.page.canvas;
-    // WebGL where the browser has it: the GPU fills the pixels, so a slow tablet's main thread only lays out
-    // quads. ?painter=2d draws with Canvas 2D, for comparing; a canvas that refuses WebGL does too.
-    TR.paint = (TR.page.painter !== '2d' && TRGL.open(TR.canvas)) || TR.canvas2d();
+    // Canvas 2D: as fast as WebGL where a GPU draws the canvas, and much faster where the browser composites
+    // in software (a WebGL canvas is then read back every frame). ?painter=gl draws with WebGL, for
+    // comparing; where WebGL is missing or fails, 2D draws.
+    TR.paint = (TR.page.painter === 'gl' && TRGL.open(TR.canvas)) || TR.canvas2d();
     if (!TR.paint) {
       // WebGL started on this canvas and then failed: a canvas keeps its first kind, so a fresh one takes its place.
       var fresh = TR.canvas.cloneNode(false);
