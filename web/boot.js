@@ -276,12 +276,13 @@
       });
     });
   }
-  // The packs after the first (the rooms' art, the music) once the first screen shows, then the offline copy.
+  // The packs after the first once the first screen shows, one after another so that the next screens' art
+  // comes before the rooms', then the offline copy.
   var later = null;
   function loadLater() {
     if (later) return later;
-    var rest = [];
-    for (var i = 1; index && i < index.packs.length; i++) rest.push(loadPack(i));
+    var rest = [], chain = Promise.resolve();
+    for (var i = 1; index && i < index.packs.length; i++) rest.push(chain = chain.then(loadPack.bind(null, i)));
     var more = 'U+0180-024F, U+0259, U+02B0-036F, U+0370-03FF, U+0400-04FF, U+1E00-1EFF, U+20B9';
     rest.push(font('Andika-Regular-more.woff2', 'normal', more), font('Andika-Bold-more.woff2', 'bold', more));
     return (later = Promise.all(rest).then(keepOffline));

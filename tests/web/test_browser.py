@@ -417,11 +417,26 @@ class Browser(unittest.TestCase):
             '  w.addEventListener("statechange", function () { if (w.state === "activated") done(true); });'
             '});')
         self.assertTrue(ready)
-        Site.missing = {'index.html', '', 'boot.js', 'tidyrooms.js', 'tidyrooms.wasm', 'files.json', 'assets.pack', 'rooms.pack',
-                        'fonts/Andika-Regular.woff2', 'fonts/Andika-Bold.woff2', 'turn.svg', 'manifest.webmanifest'}
+        Site.missing = {'index.html', '', 'boot.js', 'tidyrooms.js', 'tidyrooms.wasm', 'files.json', 'assets.pack', 'menus.pack',
+                        'rooms.pack', 'fonts/Andika-Regular.woff2', 'fonts/Andika-Bold.woff2', 'turn.svg', 'manifest.webmanifest'}
         self.assertEqual(self.open('?prefs=offline', 'frame'), [])
         colours, _, _ = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL()'))
         self.assertGreater(colours, 60)
+
+    def test_the_home_screen_needs_only_the_first_pack(self):
+        # Its art comes with the program's data: without the later packs it looks the same.
+        shots = []
+        for missing in (set(), {'menus.pack', 'rooms.pack'}):
+            self.tearDown()
+            self.setUp()
+            Site.missing = missing
+            problems = self.open('?driver=1&seed=1&prefs=first')
+            self.assertEqual(problems, ['missing bundle file %s' % p for p in sorted(missing)])
+            self.ok('load Home')
+            self.ok('advance 1.5')
+            shots.append(self.shot('home-first-pack-%d' % len(missing)))
+        self.assertGreater(png_colours(shots[0])[0], 60)
+        self.assertEqual(shots[0], shots[1])
 
     def test_escape_and_the_browsers_back_are_the_back_key(self):
         for way in ['Escape', 'Back', 'Back after a touch']:
