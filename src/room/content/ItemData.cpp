@@ -31,13 +31,16 @@ const char* toString(ItemActionType a) {
     return "none";
 }
 
-void ItemTable::add(std::string key, ItemData row) {
-    for (auto& r : rows_)
-        if (r.first == key) {
-            r.second = std::move(row);  // keys are unique: a repeated key replaces its row in place
+void ItemTable::add(const char* key, const ItemRow& r) {
+    ItemData row{r.ACTION,     r.START_POS_ANCHORS, r.SCALE,          r.START_ROT,   r.END_ROT,
+                 r.TOOL,       r.END_SCALE_FACTOR,  r.END_POS_ANCHOR, r.ITEM_HOLDER, r.DESTROY_WITH_I_H,
+                 r.ITEMS_LIST, r.END_POS_ANCHOR2,   r.PREFAB2};
+    for (auto& have : rows_)
+        if (have.first == key) {
+            have.second = std::move(row);  // keys are unique: a repeated key replaces its row in place
             return;
         }
-    rows_.emplace_back(std::move(key), std::move(row));
+    rows_.emplace_back(key, std::move(row));
 }
 
 const ItemData* ItemTable::find(const std::string& key) const {

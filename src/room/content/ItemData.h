@@ -29,6 +29,24 @@ struct Scale2 {
     float x = 45, y = 45;
 };
 
+// One row as a table writes it, in ItemData's field order: text as literals, so that a table's rows are
+// constants copied in (rows of strings made in place cost the browser build a tenth of its code).
+struct ItemRow {
+    ItemActionType ACTION = ItemActionType::rotate;
+    const char* START_POS_ANCHORS = "";
+    Scale2 SCALE{45, 45};
+    std::int32_t START_ROT = 0;
+    float END_ROT = -999;
+    ToolType TOOL = ToolType::none;
+    float END_SCALE_FACTOR = 1;
+    const char* END_POS_ANCHOR = "";
+    const char* ITEM_HOLDER = "";
+    bool DESTROY_WITH_I_H = false;
+    const char* ITEMS_LIST = "";
+    const char* END_POS_ANCHOR2 = "";
+    const char* PREFAB2 = "";
+};
+
 // Field order matters: tables are written with designated initialisers in this order.
 struct ItemData {
     ItemActionType ACTION = ItemActionType::rotate;
@@ -50,7 +68,7 @@ struct ItemData {
 class ItemTable {
 public:
     using Row = std::pair<std::string, ItemData>;
-    void add(std::string key, ItemData row);
+    void add(const char* key, const ItemRow& row);
     const ItemData* find(const std::string& key) const;
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
