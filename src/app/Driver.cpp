@@ -1,7 +1,6 @@
 #include "app/Driver.h"
 
 #include <cmath>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -214,10 +213,20 @@ bool Driver::screenshot(const std::string& path, std::string& error) {
     return offscreen_->screenshot(path, error);
 }
 
-json Driver::handle(const std::string& line) {
-    std::istringstream in(line);
+std::vector<std::string> commandWords(const std::string& line) {
     std::vector<std::string> a;
-    for (std::string w; in >> w;) a.push_back(w);
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (std::size_t at = 0; at < line.size();) {
+        while (at < line.size() && space(line[at])) ++at;
+        const std::size_t from = at;
+        while (at < line.size() && !space(line[at])) ++at;
+        if (at > from) a.push_back(line.substr(from, at - from));
+    }
+    return a;
+}
+
+json Driver::handle(const std::string& line) {
+    const std::vector<std::string> a = commandWords(line);
     if (a.empty()) return fail("empty command");
     const std::string& c = a[0];
     World& w = game_->world;

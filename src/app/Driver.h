@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -53,5 +54,8 @@ private:
 
 // Every class-level field of the game by class, for snapshots and tests.
 nlohmann::json classState(World& w);
+
+// A command's words: what white space separates.
+std::vector<std::string> commandWords(const std::string& line);
 
 }  // namespace tr

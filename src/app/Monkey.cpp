@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -25,13 +24,6 @@ std::string num(float v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.1f", static_cast<double>(v));
     return b;
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> a;
-    for (std::string w; in >> w;) a.push_back(w);
-    return a;
 }
 
 // Something the pointer can act on: a button, a collision shape, or a component that takes touches.
@@ -140,7 +132,7 @@ void Session::apply(const std::string& event) {
         driver_->handle(event);
         return;
     }
-    const auto a = words(event);
+    const auto a = commandWords(event);
     if (a.empty()) return;
     World& w = game_->world;
     const std::string& c = a[0];

@@ -2,11 +2,15 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#ifndef __EMSCRIPTEN__
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#endif
 
 #include "platform/Log.h"
 
@@ -36,6 +40,99 @@ int Device::RandomRange(int minInclusive, int maxExclusive) {
 
 Device::Clock::time_point Device::now() const { return fixedNow_ ? *fixedNow_ : Clock::now(); }
 
+#ifdef __EMSCRIPTEN__
+// The browser's C library knows no locales: every one writes a time as "%x %X" in C does, 12/25/26 18:00:00.
+// Written and read here as its streams did, which spares the program the streams' and locales' code.
+namespace {
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Up to `most` digits at `at` into `out`, then `low <= out <= high`; the end reached sets `ended`.
+bool digits(const std::string& s, std::size_t& at, int most, int low, int high, int& out, bool& ended) {
+    if (at >= s.size() || s[at] < '0' || s[at] > '9') return false;
+    out = 0;
+    for (int n = 0; n < most && at < s.size() && s[at] >= '0' && s[at] <= '9'; ++n) out = out * 10 + (s[at++] - '0');
+    ended = at == s.size();
+    return out >= low && out <= high;
+}
+
+// `format` of %m %d %y %Y %H %M %S, blanks (any run of white space) and literal characters. As the streams
+// read a time: leading white space skipped, text after the format ignored, and text that ends right after
+// a field is read as far as it goes (the rest stays 0).
+bool readTime(const std::string& s, const char* format, std::tm& tm) {
+    std::size_t at = 0;
+    while (at < s.size() && isSpace(s[at])) ++at;
+    bool ended = at == s.size();
+    if (ended) return false;
+    for (const char* f = format; *f && !ended; ++f) {
+        if (at == s.size()) return false;
+        if (*f == '%') {
+            int v = 0;
+            switch (*++f) {
+                case 'm':
+                    if (!digits(s, at, 2, 1, 12, v, ended)) return false;
+                    tm.tm_mon = v - 1;
+                    break;
+                case 'd':
+                    if (!digits(s, at, 2, 1, 31, v, ended)) return false;
+                    tm.tm_mday = v;
+                    break;
+                case 'y':  // two digits as 1969-2068; more as the year itself
+                    if (!digits(s, at, 4, 0, 9999, v, ended)) return false;
+                    tm.tm_year = (v < 69 ? v + 2000 : v <= 99 ? v + 1900 : v) - 1900;
+                    break;
+                case 'Y':
+                    if (!digits(s, at, 4, 0, 9999, v, ended)) return false;
+                    tm.tm_year = v - 1900;
+                    break;
+                case 'H':
+                    if (!digits(s, at, 2, 0, 23, v, ended)) return false;
+                    tm.tm_hour = v;
+                    break;
+                case 'M':
+                    if (!digits(s, at, 2, 0, 59, v, ended)) return false;
+                    tm.tm_min = v;
+                    break;
+                case 'S':
+                    if (!digits(s, at, 2, 0, 60, v, ended)) return false;
+                    tm.tm_sec = v;
+                    break;
+                default: return false;
+            }
+        } else if (isSpace(*f)) {
+            while (isSpace(f[1])) ++f;
+            while (at < s.size() && isSpace(s[at])) ++at;
+        } else if (std::toupper(static_cast<unsigned char>(s[at])) == std::toupper(static_cast<unsigned char>(*f))) {
+            ++at;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+std::string Device::formatLocal(Clock::time_point t) const {
+    const std::time_t tt = Clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char out[64];
+    std::snprintf(out, sizeof out, "%02d/%02d/%02d %02d:%02d:%02d", tm.tm_mon + 1, tm.tm_mday, tm.tm_year % 100, tm.tm_hour,
+                  tm.tm_min, tm.tm_sec);
+    return out;
+}
+
+std::optional<Device::Clock::time_point> Device::parseLocal(const std::string& text) const {
+    for (const char* format : {"%m/%d/%y %H:%M:%S", "%Y-%m-%d %H:%M:%S"}) {
+        std::tm tm{};
+        if (readTime(text, format, tm)) {
+            tm.tm_isdst = -1;
+            const std::time_t tt = std::mktime(&tm);
+            if (tt != -1) return Clock::from_time_t(tt);
+        }
+    }
+    return std::nullopt;
+}
+#else
 namespace {
 std::locale userLocale() {
     try {
@@ -75,6 +172,7 @@ std::optional<Device::Clock::time_point> Device::parseLocal(const std::string& t
     }
     return std::nullopt;
 }
+#endif
 
 bool Device::OpenURL(const std::string& url) {
     const bool market = url.rfind("market:", 0) == 0;

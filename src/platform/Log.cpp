@@ -1,18 +1,18 @@
 #include "platform/Log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
 
 namespace tr {
 namespace {
 namespace fs = std::filesystem;
 
+// The C library's files rather than streams: the browser build then carries no stream or locale code.
 struct LogState {
     bool toStderr = false;
     bool buffer = false;
-    std::ofstream file;
+    std::FILE* file = nullptr;
     std::string path;
     std::uintmax_t maxBytes = Log::kDefaultMaxBytes;
     std::uintmax_t written = 0;
@@ -23,20 +23,31 @@ LogState& state() {
     return s;
 }
 
+void putLine(std::FILE* f, const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fputc('\n', f);
+}
+
+void closeLog(LogState& s) {
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
+
 void rotateIfFull(LogState& s) {
     if (s.written < s.maxBytes) return;
-    s.file.close();
+    closeLog(s);
     std::error_code ec;
     fs::rename(s.path, s.path + ".1", ec);
-    s.file.open(s.path, std::ios::trunc);
+    s.file = std::fopen(s.path.c_str(), "w");
     s.written = 0;
 }
 
 void emit(const std::string& line, bool toStderr) {
     auto& s = state();
-    if (toStderr) std::cerr << line << '\n';
-    if (s.file.is_open()) {
-        s.file << line << '\n' << std::flush;
+    if (toStderr) putLine(stderr, line);
+    if (s.file) {
+        putLine(s.file, line);
+        std::fflush(s.file);
         s.written += line.size() + 1;
         rotateIfFull(s);
     }
@@ -52,7 +63,7 @@ void Log::warn(const std::string& line) { emit(line, true); }
 
 bool Log::setFile(const std::string& path, std::uintmax_t maxBytes) {
     auto& s = state();
-    s.file.close();
+    closeLog(s);
     s.path = path;
     s.maxBytes = maxBytes;
     std::error_code ec;
@@ -61,14 +72,14 @@ bool Log::setFile(const std::string& path, std::uintmax_t maxBytes) {
     const auto size = fs::file_size(p, ec);
     s.written = ec ? 0 : size;
     rotateIfFull(s);
-    if (!s.file.is_open()) s.file.open(path, std::ios::app);
+    if (!s.file) s.file = std::fopen(path.c_str(), "a");
     if (!s.file) {
-        std::cerr << "tidyrooms: cannot write the log file " << path << '\n';
+        putLine(stderr, "tidyrooms: cannot write the log file " + path);
         return false;
     }
     return true;
 }
-void Log::closeFile() { state().file.close(); }
+void Log::closeFile() { closeLog(state()); }
 void Log::setToStderr(bool on) { state().toStderr = on; }
 void Log::keepBuffer(bool on) { state().buffer = on; }
 std::vector<std::string> Log::drain() {

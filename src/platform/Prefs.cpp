@@ -162,6 +162,25 @@ std::string asideName(const std::string& file) {
     return aside;
 }
 
+// The file's bytes as read, written to `to` with its permissions, never over an existing file: what
+// copy_file does, without the file streams it brings into the browser build.
+std::error_code writeCopy(const std::string& to, const std::string& text, mode_t mode) {
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode & 07777);
+    if (fd < 0) return {errno, std::generic_category()};
+    std::error_code ec;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ec = {errno, std::generic_category()};
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0 && !ec) ec = {errno, std::generic_category()};
+    return ec;
+}
+
 std::string kindOf(const nlohmann::json& v) {
     if (v.is_array() && v.size() == 1 && v[0] == kTooLarge) return "a number too large";
     if (v.is_number_float()) return "a fraction (" + v.dump() + ")";
@@ -369,7 +388,7 @@ std::string Prefs::load() {
     } else {
         // The rest is good: keep it, and keep a copy of the file as it was for whoever wants the dropped values.
         const std::string aside = asideName(target);
-        fs::copy_file(target, aside, ec);
+        ec = writeCopy(aside, text, st.st_mode);
         std::string what;
         for (const auto& d : dropped) what += (what.empty() ? "" : "; ") + d;
         line = "settings: " + path_ + ": " + what + "; dropped " + (dropped.size() == 1 ? "that value" : "those values") +

@@ -1,10 +1,11 @@
 // Clip lengths from WAV headers, so that every back end agrees on how long a sound plays. A bundle that
 // ships a clip as Ogg (Opus or Vorbis, encoded from the WAV) has the .ogg beside where the .wav would be.
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,10 @@
 
 namespace tr {
 namespace {
+
+// The C library's files rather than streams: the browser build then carries no stream or locale code.
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+File openRead(const std::string& path) { return {std::fopen(path.c_str(), "rb"), &std::fclose}; }
 
 std::uint64_t little(const unsigned char* p, int bytes) {
     std::uint64_t v = 0;
@@ -24,8 +29,10 @@ std::uint64_t little(const unsigned char* p, int bytes) {
 // rate (Opus always counts at 48 kHz). 0 when it is neither.
 double oggSeconds(const std::string& path) {
     if (!plainFileProblem(path).empty()) return 0;  // a pipe would hold the game for ever
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const File in = openRead(path);
+    std::vector<unsigned char> b;
+    unsigned char chunk[4096];
+    for (std::size_t n; in && (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) b.insert(b.end(), chunk, chunk + n);
     if (b.size() < 64 || std::memcmp(b.data(), "OggS", 4) != 0) return 0;
     const std::size_t body = 27 + b[26];
     if (b.size() < body + 19) return 0;
@@ -52,25 +59,28 @@ double clipSeconds(const std::string& clip) {
     if (auto it = cache.find(clip); it != cache.end()) return it->second;
     double seconds = 0;
     // Only a plain file is opened: a pipe in its place would hold the game for ever.
-    std::ifstream in;
-    if (plainFileProblem(assetPath(clip)).empty()) in.open(assetPath(clip), std::ios::binary);
+    const File in = plainFileProblem(assetPath(clip)).empty() ? openRead(assetPath(clip)) : File{nullptr, &std::fclose};
+    const auto read = [&](char* to, std::size_t n) { return in && std::fread(to, 1, n, in.get()) == n; };
+    const auto skip = [&](std::uint32_t n) {  // a chunk past what a long reaches ends the file, as one past its end does
+        return n <= static_cast<std::uint32_t>(LONG_MAX) && std::fseek(in.get(), static_cast<long>(n), SEEK_CUR) == 0;
+    };
     char riff[12];
-    if (in.read(riff, 12) && std::memcmp(riff, "RIFF", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0) {
+    if (read(riff, 12) && std::memcmp(riff, "RIFF", 4) == 0 && std::memcmp(riff + 8, "WAVE", 4) == 0) {
         std::uint32_t byteRate = 0;
         char hdr[8];
-        while (in.read(hdr, 8)) {
+        while (read(hdr, 8)) {
             std::uint32_t size;
             std::memcpy(&size, hdr + 4, 4);
             if (std::memcmp(hdr, "fmt ", 4) == 0) {
                 char fmt[16];
-                if (!in.read(fmt, 16)) break;
+                if (!read(fmt, 16)) break;
                 std::memcpy(&byteRate, fmt + 8, 4);
-                in.seekg(size - 16 + (size & 1), std::ios::cur);
+                if (!skip(size - 16 + (size & 1))) break;
             } else if (std::memcmp(hdr, "data", 4) == 0) {
                 if (byteRate) seconds = static_cast<double>(size) / byteRate;
                 break;
             } else {
-                in.seekg(size + (size & 1), std::ios::cur);
+                if (!skip(size + (size & 1))) break;
             }
         }
     }

@@ -229,6 +229,20 @@ class Browser(unittest.TestCase):
         self.open('?driver=1&seed=2&prefs=theirs')
         self.assertNotIn('SoundOn', self.ok('snapshot')['prefs'])
 
+    def test_the_last_visits_time_reads_back_and_brings_the_next_days_reward(self):
+        # Stored as the page writes a local time (12/25/26 18:00:00), read back on the next day's visit.
+        self.open('?driver=1&seed=1&prefs=daily')
+        yesterday = time.strftime('%m/%d/%y %H:%M:%S', time.localtime(time.time() - 86400))
+        self.ok('pref-string VremeQuit ' + yesterday)
+        self.ok('pref-int LevelReward 2')
+        self.ok('load Home')
+        self.ok('advance 0.5')
+        self.assertEqual(self.ok('snapshot')['prefs']['LevelReward'], 3)  # an unread time would start again at 1
+        self.ok('quit')  # the pause stores this visit's time
+        stored = json.loads(self.stored('daily'))['values']['VremeQuit']
+        self.assertRegex(stored, r'^\d\d/\d\d/\d\d \d\d:\d\d:\d\d$')
+        self.assertLess(abs(time.mktime(time.strptime(stored, '%m/%d/%y %H:%M:%S')) - time.time()), 120)
+
     def test_a_hidden_page_saves_and_goes_quiet(self):
         self.open('?driver=1&seed=1&prefs=hide')
         self.ok('advance 3')

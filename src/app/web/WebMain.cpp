@@ -5,13 +5,14 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -160,9 +161,8 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
         r = {{"ok", false}, {"error", "the driver is off: open the page with ?driver=1"}};
     } else {
         const std::string cmd = line ? line : "";
-        std::istringstream words(cmd);
-        std::string first;
-        words >> first;
+        const auto words = commandWords(cmd);
+        const std::string first = words.empty() ? "" : words[0];
         Driver& d = *page->driver;
         if (first == "screenshot") {
             page->window->present(d.game().world.buildDrawList());
@@ -174,9 +174,18 @@ EMSCRIPTEN_KEEPALIVE char* tr_command(const char* line) {
         } else if (first == "monkey") {
             unsigned long seed = 0;
             long events = 0, drawEvery = 1;
-            words >> seed >> events;
-            if (!words.eof()) words >> drawEvery;
-            r = words && events > 0 && events <= 10000000 && drawEvery > 0
+            const auto whole = [&](std::size_t i, auto& out) {  // word i all digits (a sign allowed), in range
+                if (i >= words.size()) return false;
+                char* end = nullptr;
+                errno = 0;
+                if constexpr (std::is_unsigned_v<std::remove_reference_t<decltype(out)>>)
+                    out = std::strtoul(words[i].c_str(), &end, 10);
+                else
+                    out = std::strtol(words[i].c_str(), &end, 10);
+                return errno == 0 && *end == '\0';
+            };
+            const bool read = whole(1, seed) && whole(2, events) && (words.size() < 4 || whole(3, drawEvery));
+            r = read && events > 0 && events <= 10000000 && drawEvery > 0
                     ? runMonkey(d, static_cast<unsigned>(seed), events, drawEvery)
                     : json{{"ok", false}, {"error", "monkey needs SEED EVENTS [DRAW-EVERY] (events 1 to 10000000)"}};
         } else {

@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -27,11 +26,22 @@ std::string fileNameFor(const std::string& key) {
     return out.empty() || out[0] == '.' ? "s" + out : out;
 }
 
+// The C library's files rather than streams: the program then carries no stream or locale code.
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string out;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) out.append(chunk, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
 }
 }  // namespace
 
@@ -46,8 +56,7 @@ void WebSettings::restore() {
     if (!text) return;
     lastText_ = text;
     std::free(text);
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out << lastText_;
+    writeFile(path_, lastText_);
 }
 
 void WebSettings::afterLoad(const Prefs& prefs) {
@@ -111,10 +120,7 @@ void WebSettings::sync(Prefs& prefs) {
 bool WebSettings::readOthers(const std::string& text, PrefsValues& out) {
     if (text.empty()) return false;
     const std::string other = path_ + ".other";
-    {
-        std::ofstream f(other, std::ios::binary | std::ios::trunc);
-        f << text;
-    }
+    writeFile(other, text);
     Prefs p(other);
     const bool whole = p.load().empty();
     out = p.values();
