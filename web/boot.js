@@ -245,9 +245,12 @@
       if (page.soundArrived) page.soundArrived(clip);
     }
   }
+  // The program's files share the packs' bytes (read only) instead of copies; each folder is made once.
+  var folders = {};
   function write(path, bytes) {
-    program.FS.mkdirTree('/' + path.substring(0, path.lastIndexOf('/')));
-    program.FS.writeFile('/' + path, new Uint8Array(bytes));
+    var dir = '/' + path.substring(0, path.lastIndexOf('/'));
+    if (!folders[dir]) { program.FS.mkdirTree(dir); folders[dir] = true; }
+    program.FS.writeFile('/' + path, bytes, { canOwn: true });
   }
   // Every file is known from the table at once; a later pack's art and sounds wait for their bytes.
   function known(index) {
@@ -288,7 +291,15 @@
     return (later = Promise.all(rest).then(keepOffline));
   }
 
+  // The sound's context is made in a task of its own while the bundle arrives: making one is slow on a slow
+  // device, and the program's start is long enough without it (the game's sound takes it from here).
+  function makeAudioContext() {
+    var AC = window.AudioContext || window.webkitAudioContext;
+    try { if (AC && !page.audioContext) page.audioContext = new AC(); } catch (e) { page.audioContext = null; }
+  }
+
   var loading = get('files.json', 'json').then(function (table) {
+    setTimeout(makeAudioContext, 0);
     if (!table || !table.files || !table.packs) return;
     index = table;
     known(index);
@@ -333,28 +344,33 @@
         program = M;
         Object.keys(files).forEach(function (path) { write(path, files[path]); });
         files = null;
-        var args = [];
-        if (driver) args.push('--driver');
-        if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
-        if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
-        if (query.get('verbose') === '1') args.push('--verbose');
-        if (driver && /^\d+x\d+$/.test(query.get('window') || '')) args.push('--window', query.get('window'));
-        if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
-        M.callMain(args);
-        mark('tr-started');
-        api.command = function (line) {
-          line = String(line);
-          var n = M.lengthBytesUTF8(line) + 1, p = M._malloc(n);
-          M.stringToUTF8(line, p, n);
-          var out = M._tr_command(p);
-          M._free(p);
-          var answer = M.UTF8ToString(out);
-          M._free(out);
-          return answer;
-        };
-        api.ready = true;
-        if (driver) loaded();
-        page.canvas.focus();
+        // The program starts in a task after the one that wrote its files.
+        return new Promise(function (next) { setTimeout(next, 0); }).then(function () { run(M); });
       });
     }).catch(function (e) { fail('the game cannot start: ' + (e && e.message ? e.message : e)); });
+
+  function run(M) {
+    var args = [];
+    if (driver) args.push('--driver');
+    if (/^\d+$/.test(query.get('seed') || '')) args.push('--seed', query.get('seed'));
+    if (query.get('prefs')) args.push('--prefs', query.get('prefs'));
+    if (query.get('verbose') === '1') args.push('--verbose');
+    if (driver && /^\d+x\d+$/.test(query.get('window') || '')) args.push('--window', query.get('window'));
+    if (/^[1-8]$/.test(query.get('room') || '')) args.push('--room', query.get('room'));
+    M.callMain(args);
+    mark('tr-started');
+    api.command = function (line) {
+      line = String(line);
+      var n = M.lengthBytesUTF8(line) + 1, p = M._malloc(n);
+      M.stringToUTF8(line, p, n);
+      var out = M._tr_command(p);
+      M._free(p);
+      var answer = M.UTF8ToString(out);
+      M._free(out);
+      return answer;
+    };
+    api.ready = true;
+    if (driver) loaded();
+    page.canvas.focus();
+  }
 })();

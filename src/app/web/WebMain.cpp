@@ -54,6 +54,10 @@ struct Page {
     long monkeyEvents = 0;
     double last = -1, acc = 0;
     bool hidden = false;
+    // The page's own loop builds the first scene a task after main and draws it once before a page opened
+    // hidden or upright stands still; until then the page's word on that waits here.
+    bool framed = false;
+    bool hiddenAtStart = false;
     Game& g() { return driver ? driver->game() : *game; }
     Host& h() { return driver ? driver->host() : *host; }
 };
@@ -105,6 +109,15 @@ json runMonkey(Driver& d, unsigned seed, long events, long drawEvery) {
             {"scene", d.game().world.sceneName()}};
 }
 
+void setHidden(bool hidden) {
+    if (hidden == page->hidden) return;
+    page->hidden = hidden;
+    page->h().pause(hidden);
+    if (hidden) page->settings->sync(page->g().prefs);
+}
+
+void firstFrameDrawn();
+
 void step() { page->host->frame(static_cast<float>(kStep)); }
 
 EM_BOOL onAnimationFrame(double nowMs, void*) {
@@ -125,9 +138,37 @@ EM_BOOL onAnimationFrame(double nowMs, void*) {
     }
     if (n == kMaxStepsPerFrame) h.acc = 0;
     if (n) h.window->drawLast();
+    if (!h.framed) firstFrameDrawn();
     h.host->saveWhenDue(nowMs / 1000);
     h.settings->sync(h.g().prefs);
     return EM_TRUE;
+}
+
+// What follows the first scene's build: the stored settings merged, links opened in a new tab.
+void afterStart() {
+    if (!page->game && !page->driver) return;
+    page->settings->afterLoad(page->g().prefs);
+    // Driven, the page lists what it would open instead of opening tabs (see tidyrooms.opened).
+    page->g().device.allowLaunch(true);
+    page->g().device.setOpener(openInNewTab);
+}
+
+// The first frame is drawn: what the page said about being hidden meanwhile is told now.
+void firstFrameDrawn() {
+    page->framed = true;
+    if (page->hiddenAtStart) setHidden(true);
+}
+
+// The page's own loop builds the first scene in a task after the one that made the game, so that neither
+// holds a slow device's page for long; its frames start once the scene is there.
+void startGame(void*) {
+    try {
+        page->game->start();
+    } catch (const std::exception& e) {
+        Log::warn(std::string("tidyrooms: the game cannot start: ") + e.what());
+    }
+    afterStart();
+    emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
 }
 
 }  // namespace
@@ -137,10 +178,11 @@ extern "C" {
 // The page was hidden (another tab, the home screen) or shown again.
 // Turned upright counts as hidden: the picture asking to turn the device covers the game.
 EMSCRIPTEN_KEEPALIVE void tr_page_visibility(int hidden) {
-    if (!page || !(page->game || page->driver) || (hidden != 0) == page->hidden) return;
-    page->hidden = hidden != 0;
-    page->h().pause(page->hidden);
-    if (page->hidden) page->settings->sync(page->g().prefs);
+    if (!page || !(page->game || page->driver)) return;
+    if (page->framed)
+        setHidden(hidden != 0);
+    else
+        page->hiddenAtStart = hidden != 0;
 }
 
 // The page is going away: what is not saved yet is saved now.
@@ -256,17 +298,15 @@ int main(int argc, char** argv) {
                 GameData::CurrentLevel = room;
                 RoomScene::selectedRoom = room;
             }
-            page->game->start();
         }
     } catch (const std::exception& e) {
         Log::warn(std::string("tidyrooms: the game cannot start: ") + e.what());
     }
-    if (page->game || page->driver) {
-        page->settings->afterLoad(page->g().prefs);
-        // Driven, the page lists what it would open instead of opening tabs (see tidyrooms.opened).
-        page->g().device.allowLaunch(true);
-        page->g().device.setOpener(openInNewTab);
+    if (page->game && page->host) {
+        emscripten_async_call(startGame, nullptr, 0);
+    } else {
+        afterStart();
+        firstFrameDrawn();
     }
-    if (page->game) emscripten_request_animation_frame_loop(onAnimationFrame, nullptr);
     return 0;
 }
