@@ -262,6 +262,26 @@ class Browser(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(self.d.execute_script('return tidyrooms.sound().state'), 'running')
 
+    def test_a_page_opened_upright_shows_its_first_frame_then_stands_still(self):
+        # The first scene is built a task after the game is made and the page's word that it is upright
+        # comes in between: the game still draws one frame (the rest of the bundle follows it), then stops.
+        phone = {'width': 390, 'height': 844, 'deviceScaleFactor': 2, 'mobile': True}
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', phone)
+        self.open('?seed=1&prefs=opened-upright')
+        end = time.time() + WAIT_S
+        while not self.d.execute_script('return tidyrooms.firstFrameMs') and time.time() < end:
+            time.sleep(0.05)
+        self.assertTrue(self.d.execute_script('return tidyrooms.firstFrameMs'), 'no first frame in %d s' % WAIT_S)
+        frames = lambda n: self.d.execute_async_script(
+            'var done = arguments[0], n = %d; requestAnimationFrame(function f() { --n ? requestAnimationFrame(f) : done(); });' % n)
+        frames(5)
+        self.assertNotEqual(self.d.execute_script('return getComputedStyle(document.getElementById("turn")).display'), 'none')
+        upright = self.ok('clock')
+        self.assertTrue(upright['paused'])
+        self.assertLess(upright['time'], 0.1)  # the first frame's step, no more
+        frames(30)
+        self.assertEqual(self.ok('clock')['time'], upright['time'])
+
     def test_a_phone_turned_upright_pauses_the_room(self):
         self.open('?room=2&seed=1&prefs=upright', wait_for='frame')
         ActionChains(self.d).send_keys('a').perform()  # a key unlocks sound, as a touch does
