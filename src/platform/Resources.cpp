@@ -113,6 +113,14 @@ const nlohmann::json& Resources::sceneJson(const std::string& name) {
     return filledScenes_->emplace(name, std::move(filled)).first->second;
 }
 
+void Resources::prepareScene(const std::string& name) noexcept {
+    try {
+        if (hasScene(name)) sceneJson(name);
+    } catch (const std::exception&) {
+        // The load reads it again and says what is wrong.
+    }
+}
+
 std::shared_ptr<const Animator::Controller> Resources::animator(const std::string& relative) {
     if (auto it = animators_.find(relative); it != animators_.end()) return it->second;
     const nlohmann::json& j = fileJson(relative);

@@ -38,6 +38,9 @@ public:
     std::string spriteArt(const std::string& path);
     const nlohmann::json& sceneJson(const std::string& name);
     bool hasScene(const std::string& name);
+    // Reads a scene's file ahead of its load, so that the load has less to do at once; a problem with it is
+    // left for the load to report.
+    void prepareScene(const std::string& name) noexcept;
     const nlohmann::json& fileJson(const std::string& relative);  // cached
     std::shared_ptr<const Animator::Controller> animator(const std::string& relative);
 

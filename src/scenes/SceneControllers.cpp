@@ -54,12 +54,18 @@ void SplashScene::Start() {
 }
 
 Routine SplashScene::LoadScene() {
+    bool prepared = false;
     while (true) {
         if (myProgress >= 1.0f) {
             world().LoadScene(sceneToLoad);
             co_return;
         }
         myProgress = myProgress + 0.05f;
+        // Halfway along the bar the next scene's file is read: its load, one frame, then has less to do.
+        if (!prepared && myProgress >= 0.5f) {
+            prepared = true;
+            world().resources().prepareScene(sceneToLoad);
+        }
         if (GameObject* bar = progressBar.get())
             if (auto* img = bar->GetComponent<Image>()) img->fillAmount = myProgress;
         co_await WaitSeconds(0.05);

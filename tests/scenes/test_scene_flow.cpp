@@ -81,6 +81,46 @@ TEST(SceneFlow, SplashTimingAndTheStartCounter) {
     EXPECT_EQ(g.prefs().GetInt("appStartedNumber", 0), 1);
 }
 
+// Halfway along its bar the splash reads the home screen's file, so that the load has less to do in its
+// frame: a file gone after that does not stop the load, and a damaged one is said once, by the load.
+TEST(SceneFlow, TheSplashReadsTheHomeFileHalfwayAndLeavesItsProblemsToTheLoad) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* bytes;  // nullptr: intact, and gone once the bar is half full
+        const char* scene;  // where the splash ends up
+        int lines;          // log lines naming the file
+    } cases[] = {{nullptr, "Home", 0}, {"{\"objects\": [", "Splash", 1}};
+    const std::string previous = assetRoot();
+    for (const auto& c : cases) {
+        const fs::path tmp = fs::temp_directory_path() / ("tidyrooms_splash_" + std::to_string(::getpid()));
+        fs::remove_all(tmp);
+        fs::copy(previous, tmp, fs::copy_options::recursive);
+        if (c.bytes) std::ofstream(tmp / "scenes/Home.json") << c.bytes;
+        setAssetRoot(tmp.string());
+        {
+            TestGame g;
+            int lines = 0;
+            auto count = [&] {
+                for (const std::string& l : g.log()) lines += l.find("scenes/Home.json") != std::string::npos;
+            };
+            g.frames(2);  // intro, then the splash's start
+            Image* bar = g.comp<Image>("ProgressBar");
+            ASSERT_NE(bar, nullptr);
+            while (bar->fillAmount < 0.6f && g.world().sceneName() == "Splash") g.frames(1);
+            ASSERT_EQ(g.world().sceneName(), "Splash") << c.scene;
+            count();
+            EXPECT_EQ(lines, 0) << c.scene;  // nothing said yet
+            if (!c.bytes) fs::remove(tmp / "scenes/Home.json");
+            g.advance(1.0);
+            count();
+            EXPECT_EQ(g.world().sceneName(), c.scene);
+            EXPECT_EQ(lines, c.lines) << c.scene;
+        }
+        setAssetRoot(previous);
+        fs::remove_all(tmp);
+    }
+}
+
 TEST(SceneFlow, HomeStartAndPlayGoesToTheMap) {
     TestGame g;
     GameData::bOutOfTime = true;
