@@ -291,15 +291,7 @@
     return (later = Promise.all(rest).then(keepOffline));
   }
 
-  // The sound's context is made in a task of its own while the bundle arrives: making one is slow on a slow
-  // device, and the program's start is long enough without it (the game's sound takes it from here).
-  function makeAudioContext() {
-    var AC = window.AudioContext || window.webkitAudioContext;
-    try { if (AC && !page.audioContext) page.audioContext = new AC(); } catch (e) { page.audioContext = null; }
-  }
-
   var loading = get('files.json', 'json').then(function (table) {
-    setTimeout(makeAudioContext, 0);
     if (!table || !table.files || !table.packs) return;
     index = table;
     known(index);

@@ -726,7 +726,7 @@ var LibraryTidyRooms = {
     openAudio: function() {
       if (TR.audio || TR.audioFailed) return !!TR.audio;
       var AC = window.AudioContext || window.webkitAudioContext;
-      try { TR.audio = TR.page.audioContext || (AC ? new AC() : null); } catch (err) { TR.audio = null; }  // the page may have made it
+      try { TR.audio = AC ? new AC() : null; } catch (err) { TR.audio = null; }
       if (!TR.audio) {
         TR.audioFailed = true;
         TR.say('this browser has no Web Audio: the game plays without sound');
