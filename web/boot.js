@@ -208,7 +208,7 @@
   var files = {}, page = {
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
     plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
-    painter: query.get('painter') === 'gl' ? 'gl' : '2d',  // WebGL instead of Canvas 2D, for comparing
+    painter: /^(gl|2d)$/.test(query.get('painter') || '') ? query.get('painter') : 'auto',  // for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () {
       api.firstFrameMs = performance.now();

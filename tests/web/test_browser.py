@@ -713,20 +713,29 @@ class Browser(unittest.TestCase):
              '[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (G) {'
              '  if (G) G.prototype.getProgramParameter = function () { return false; }; });',
              'the WebGL painter did not start', True),
+            # Unasked, WebGL draws only where a GPU runs it: here it would run in software, and with the
+            # browser told otherwise it draws.
+            ('WebGL in software, unasked', '', None, True),
+            ('WebGL on a GPU, unasked',
+             '[window.WebGLRenderingContext, window.WebGL2RenderingContext].forEach(function (G) {'
+             '  if (!G) return; var get = G.prototype.getParameter;'
+             '  G.prototype.getParameter = function (p) { return p === 0x9246 ? "ANGLE (ARM, Mali-G52, OpenGL ES 3.2)" : get.call(this, p); }; });',
+             None, True),
         ]
         for name, script, problem, starts in cases:
             with self.subTest(name):
                 self.tearDown()
                 self.setUp()
                 self.before_load(script)
-                problems = self.open('?driver=1&seed=1&prefs=lack' + ('&painter=gl' if 'WebGL' in name else ''))
+                asked = 'WebGL' in name and 'unasked' not in name
+                problems = self.open('?driver=1&seed=1&prefs=lack' + ('&painter=gl' if asked else ''))
                 if problem:
                     self.assertEqual(len([p for p in problems if problem in p]), 1, problems)
                 self.assertEqual(self.d.execute_script('return tidyrooms.ready'), starts)
                 if not starts:
                     self.assertTrue(self.d.execute_script('return tidyrooms.failed'))
                     continue
-                self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), '2d')
+                self.assertEqual(self.d.execute_script('return tidyrooms.render().painter'), 'gl' if 'on a GPU' in name else '2d')
                 self.ok('pref-int TUTORIAL 1')
                 self.ok('room 1')
                 self.ok('advance 2.1')

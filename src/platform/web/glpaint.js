@@ -1,7 +1,6 @@
-// The WebGL painter of the page's canvas (?painter=gl): the same calls as the Canvas 2D painter in
-// tidyrooms.js, each picture a textured quad, the kept frame in a drawing buffer that keeps the last frame.
-// Kept for measuring against 2D (bench/web_frames.py --painters): with a GPU the two are even, and where the
-// browser composites in software the canvas is read back every frame, so 2D is the page's painter.
+// The WebGL painter of the page's canvas: the same calls as the Canvas 2D painter in tidyrooms.js, each
+// picture a textured quad, the kept frame in a drawing buffer that keeps the last frame. Where a GPU draws,
+// it leaves that GPU less to do than 2D does; where WebGL would run in software the page draws with 2D.
 
 var LibraryTidyRoomsGl = {
   $TRGL__deps: ['$REC', '$TR'],
@@ -18,10 +17,13 @@ var LibraryTidyRoomsGl = {
       '  if (uPie < 1.0) { float t = atan(vPie.x, -vPie.y); if (t < 0.0) t += 6.2831853; if (t > uPie * 6.2831853) discard; }' +
       '  gl_FragColor = texture2D(uTex, vUv) * uColor; }',
 
-    // A painter for the canvas, or null when the browser has no WebGL (the page then draws with 2D).
-    open: function(canvas) {
+    // A painter for the canvas, or null when the browser has no WebGL (the page then draws with 2D). With
+    // onlyOnGpu, also null where WebGL would run in software: the browser then composites in software too
+    // and reads a WebGL canvas back every frame.
+    open: function(canvas, onlyOnGpu) {
       var opts = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: true,
-                   preserveDrawingBuffer: true, powerPreference: 'low-power' };
+                   preserveDrawingBuffer: true, powerPreference: 'low-power', failIfMajorPerformanceCaveat: !!onlyOnGpu };
+      if (onlyOnGpu && TRGL.inSoftware(opts)) return null;
       var gl = canvas.getContext('webgl2', opts) || canvas.getContext('webgl', opts);
       if (!gl) return null;
       var P = { kind: 'gl', gl: gl, lost: false, verts: new Float32Array(24), m: [1, 0, 0, 1, 0, 0], alpha: 1,
@@ -39,6 +41,19 @@ var LibraryTidyRoomsGl = {
       });
       Object.keys(TRGL.painter).forEach(function(k) { P[k] = TRGL.painter[k].bind(null, P); });
       return P;
+    },
+
+    // Asked on a canvas of its own, so that the game's canvas can still take 2D: does WebGL run in software
+    // here (SwiftShader, llvmpipe, or nothing a GPU would be called)? Browsers that keep the name to
+    // themselves count as a GPU only when the caveat flag let the context come.
+    inSoftware: function(opts) {
+      var c = document.createElement('canvas'), gl = c.getContext('webgl2', opts) || c.getContext('webgl', opts);
+      if (!gl) return true;
+      var info = gl.getExtension('WEBGL_debug_renderer_info');
+      var name = String(info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER));
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|softpipe|software|basic render/i.test(name);
     },
 
     setUp: function(P) {

@@ -834,10 +834,11 @@ var LibraryTidyRooms = {
   tr_web_window_open: function(fixedW, fixedH) {
     TR.page = Module.trPage || {};
     TR.canvas = TR.page.canvas;
-    // Canvas 2D: as fast as WebGL where a GPU draws the canvas, and much faster where the browser composites
-    // in software (a WebGL canvas is then read back every frame). ?painter=gl draws with WebGL, for
-    // comparing; where WebGL is missing or fails, 2D draws.
-    TR.paint = (TR.page.painter === 'gl' && TRGL.open(TR.canvas)) || TR.canvas2d();
+    // WebGL where a GPU runs it: the GPU has less to do than with 2D, the main thread as much. Where WebGL
+    // would run in software, or is missing or fails, Canvas 2D: the browser composites in software then and
+    // would read a WebGL canvas back every frame, twice the cost. ?painter=gl or 2d choose, for comparing.
+    var want = TR.page.painter;
+    TR.paint = (want !== '2d' && TRGL.open(TR.canvas, want !== 'gl')) || TR.canvas2d();
     if (!TR.paint) {
       // WebGL started on this canvas and then failed: a canvas keeps its first kind, so a fresh one takes its place.
       var fresh = TR.canvas.cloneNode(false);
