@@ -17,7 +17,7 @@ var LibraryTidyRooms = {
   },
   $TR__deps: ['$REC', '$TRGL'],
   $TR: {
-    page: null, canvas: null, ctx: null, fixedW: 0, fixedH: 0,
+    page: null, canvas: null, paint: null, fixedW: 0, fixedH: 0,
     events: [],
     arts: [], texts: [], frame: 0, rasterBytes: 0, firstDrawn: false,
     audio: null, buffers: {}, voices: {}, unlocked: false,
@@ -635,7 +635,7 @@ var LibraryTidyRooms = {
       var x = TR.canvas.getContext('2d', { alpha: false });
       if (!x) return null;
       return {
-        kind: '2d', ctx: x,
+        kind: '2d',
         begin: function(r, f, o, s) {
           x.save();
           x.setTransform(1, 0, 0, 1, 0, 0);
@@ -846,13 +846,15 @@ var LibraryTidyRooms = {
       TR.canvas = TR.page.canvas = fresh;
       TR.paint = TR.canvas2d();
     }
-    TR.ctx = TR.paint.ctx || null;
     TR.plain = !!TR.page.plainFrames;
     TR.startKept();
     TR.page.renderFigures = function() {
       var fig = TR.figures;
       fig.painter = TR.paint.kind;
-      fig.rasterBytes = TR.rasterBytes; fig.waiting = Array.from(TR.waiting, function(id) { return TR.arts[id].name + " " + TR.arts[id].entry.state; }); fig.queued = TR.queue ? TR.queue.length : 0;
+      fig.rasterBytes = TR.rasterBytes;
+      // Pictures a frame still waits for, and pictures left to make: a page stuck loading shows here.
+      fig.waiting = Array.from(TR.waiting, function(id) { return TR.arts[id].name + ' ' + TR.arts[id].entry.state; });
+      fig.queued = TR.queue ? TR.queue.length : 0;
       return fig;
     };
     // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
