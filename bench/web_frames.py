@@ -44,6 +44,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 GPU_FLAGS = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--enable-gpu-rasterization']
 EXTRA_FLAGS = []
 SETTLE = [3.0]  # seconds between the room's first complete frame and the finger
+DPR = [2.0]  # the emulated tablet's devicePixelRatio
 
 
 def browser(size='1280,720'):
@@ -95,7 +96,7 @@ PROBE = """
     // the dirt in ten frames, then round and round over it; answers the marks at the start and end of the
     // rounds.
     finger: function (tool, dirt, ms, done) {
-      var c = document.getElementById('game'), i = 0, from = null, end = 0;
+      var c = document.getElementById('game'), i = 0, from = null, mid = null, end = 0;
       function ev(kind, x, y) {
         c.dispatchEvent(new PointerEvent(kind, {pointerId: 41, pointerType: 'touch', isPrimary: true, clientX: x,
                                                 clientY: y, bubbles: true, cancelable: true, button: 0, buttons: 1}));
@@ -108,11 +109,12 @@ PROBE = """
           return raf(step);
         }
         if (!from) { from = __probe.mark(); end = performance.now() + ms; }
+        if (!mid && performance.now() > end - ms / 2) mid = __probe.mark();
         ev('pointermove', dirt[0] + 60 * Math.sin(i / 6), dirt[1] + 40 * Math.cos(i / 9));
         if (performance.now() < end) return raf(step);
         var to = __probe.mark();
         ev('pointerup', dirt[0], dirt[1]);
-        done({from: from, to: to});
+        done({from: from, mid: mid || to, to: to});
       }
       raf(step);
     },
@@ -126,18 +128,19 @@ PROBE = """
 """
 
 
-def tablet_run(base, plain, throttle, seconds, places, painter='gl'):
+def tablet_run(base, plain, throttle, seconds, places, painter='gl', full_pixels=False):
     """Room 8 on an emulated tablet in the page's own loop: a finger drags the duster over dirt, then stays off."""
     d = browser('1180,820')
     try:
         cdp = d.execute_cdp_cmd
-        cdp('Emulation.setDeviceMetricsOverride', {'width': 1180, 'height': 820, 'deviceScaleFactor': 2, 'mobile': True})
+        cdp('Emulation.setDeviceMetricsOverride', {'width': 1180, 'height': 820, 'deviceScaleFactor': DPR[0], 'mobile': True})
         cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
         cdp('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
         cdp('Performance.enable', {})
         d.get(base.replace('index.html', 'manifest.webmanifest'))
         d.execute_script('localStorage.setItem("bench-tablet", JSON.stringify({format: "tidyrooms-settings-1", values: {TUTORIAL: 1}}))')
-        d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else ''))
+        d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else '') +
+              ('&pixels=full' if full_pixels else ''))
         wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
         backing = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
         time.sleep(SETTLE[0])  # the room's opening and the rest of the art loading
@@ -152,7 +155,8 @@ def tablet_run(base, plain, throttle, seconds, places, painter='gl'):
         r = d.execute_async_script('__probe.finger(arguments[0], arguments[1], arguments[2], arguments[3])',
                                    tool, dirt, seconds * 1000)
         t1 = metric()
-        m0, m1 = r['from'], r['to']
+        m0, mm, m1 = r['from'], r['mid'], r['to']
+        after = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
         # The duster flies home and the task's stars reach the counter, then a second still; the clock
         # still changes once a second.
         time.sleep(3.5)
@@ -162,6 +166,7 @@ def tablet_run(base, plain, throttle, seconds, places, painter='gl'):
         frames = max(1, m1['frames'] - m0['frames'])
         still = max(1, s1['frames'] - s0['frames'])
         out = {'drag_fps': round(frames / ((m1['now'] - m0['now']) / 1000), 1),
+               'drag_fps_second_half': round((m1['frames'] - mm['frames']) / max(0.001, (m1['now'] - mm['now']) / 1000), 1),
                'drag_main_thread_ms_a_frame': round((t1 - t0) * 1000 / frames, 2),
                'drag_draw_calls_a_frame': round((m1['calls'] - m0['calls']) / frames, 1),
                'drag_finger_moves_a_second': round((m1['moves'] - m0['moves']) / ((m1['now'] - m0['now']) / 1000)),
@@ -170,7 +175,7 @@ def tablet_run(base, plain, throttle, seconds, places, painter='gl'):
                'still_fps': round(still / ((s1['now'] - s0['now']) / 1000), 1),
                'still_draw_calls_a_frame': round((s1['calls'] - s0['calls']) / still, 2),
                'still_main_thread_ms_a_frame': round((u1 - u0) * 1000 / still, 2),
-               'backing_store': backing}
+               'backing_store': backing, 'backing_store_after_drag': after}
         out['figures'] = d.execute_script('return tidyrooms.render()')
         cdp('Emulation.setCPUThrottlingRate', {'rate': 1})
         return out
@@ -198,7 +203,7 @@ def tablet_places(base):
     return tool['screen'], dirt['screen']
 
 
-def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None):
+def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None, full_pixels_too=False):
     """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), every frame drawn whole with 2D
     (the oldest path) unless kept_only, and an older build's own way if given; the runs of one throttle one
     after another. The finger's places come from this build (an older one has the same layout)."""
@@ -207,10 +212,12 @@ def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old
     for t in throttles:
         runs = [] if kept_only else [('whole_frames_2d', True, '2d', base)]
         runs += [('kept_frame_' + p, False, p, base) for p in painters]
+        if full_pixels_too:
+            runs += [('kept_frame_%s_full_pixels' % p, False, p, base) for p in painters]
         if old_base:
             runs.insert(0, ('old_site', False, '2d', old_base))
         for name, plain, painter, at in runs:
-            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter)
+            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter, name.endswith('_full_pixels'))
         fps = lambda name: out['throttle_%dx_%s' % (t, name)]['drag_fps']
         if old_base:
             for p in painters:
@@ -218,6 +225,9 @@ def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old
         if not kept_only:
             for p in painters:
                 out['throttle_%dx_drag_fps_ratio_kept_%s_to_whole_2d' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('whole_frames_2d')), 2)
+        if full_pixels_too:
+            for p in painters:
+                out['throttle_%dx_drag_fps_ratio_kept_%s_to_full_pixels' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('kept_frame_%s_full_pixels' % p)), 2)
         if 'gl' in painters and '2d' in painters:
             out['throttle_%dx_drag_fps_ratio_gl_to_2d' % t] = round(fps('kept_frame_gl') / max(0.1, fps('kept_frame_2d')), 2)
     return out
@@ -371,6 +381,8 @@ def main():
     ap.add_argument('--painters', default='gl,2d', help='the tablet with these painters (gl, 2d)')
     ap.add_argument('--gpu', action='store_true', help='GPU rasterisation and compositing (SwiftShader) in the GPU process')
     ap.add_argument('--settle', type=float, default=3.0, help='seconds from the room shown whole to the finger')
+    ap.add_argument('--full-pixels-too', action='store_true', help='the tablet also with ?pixels=full (no step down when slow)')
+    ap.add_argument('--dpr', type=float, default=2.0, help="the tablet's devicePixelRatio")
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
     ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory, tablet)')
     ap.add_argument('--memory', action='store_true', help='only the renderer memory over eight rooms')
@@ -378,6 +390,7 @@ def main():
     if args.gpu:
         EXTRA_FLAGS.extend(GPU_FLAGS)
     SETTLE[0] = args.settle
+    DPR[0] = args.dpr
     site = os.path.abspath(args.site)
     srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=site))
     threading.Thread(target=srv.serve_forever, daemon=True).start()
@@ -403,7 +416,7 @@ def main():
             threading.Thread(target=old.serve_forever, daemon=True).start()
             old_base = 'http://127.0.0.1:%d/index.html' % old.server_address[1]
         out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
-                               tuple(args.painters.split(',')), old_base)
+                               tuple(args.painters.split(',')), old_base, args.full_pixels_too)
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return

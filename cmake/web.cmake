@@ -16,10 +16,10 @@ file(COPY ${TR_NLOHMANN_ROOT}/nlohmann DESTINATION ${TR_NLOHMANN_ONLY})
 # above fails here too. The browser back end tr_web takes the SDL one's place: beside the game, above the
 # engine core, linked by app only; its root also holds platform/sdl's headers, whose functions it answers
 # (NoSdl.cpp) for the driver.
-# The program is most of what the first screen waits for: the smallest code, optimised across the whole
-# program at link time, and exceptions (the game throws and catches in places) as WebAssembly's own instead
+# The program is most of what the first screen waits for: optimised across the whole program at link time
+# for speed (-O2 is a fifth faster per frame than -Oz on a slow tablet and 3 % bigger), and exceptions (the game throws and catches in places) as WebAssembly's own instead
 # of emulated through calls out to JavaScript, which cost a fifth of the code (browsers from 2022 on).
-add_compile_options(-fwasm-exceptions -Oz -flto -Wno-deprecated-experimental-coroutine)
+add_compile_options(-fwasm-exceptions -O2 -flto -Wno-deprecated-experimental-coroutine)
 tr_layer(tr_platform platform)
 target_include_directories(tr_platform PUBLIC ${CMAKE_SOURCE_DIR}/src/platform/web/compat)
 target_include_directories(tr_platform SYSTEM PUBLIC ${TR_NLOHMANN_ONLY})
@@ -34,7 +34,7 @@ set_target_properties(tidyrooms PROPERTIES OUTPUT_NAME tidyrooms SUFFIX ".js" RU
 target_link_libraries(tidyrooms PRIVATE tr_app tr_warnings)
 target_compile_definitions(tidyrooms PRIVATE TIDYROOMS_VERSION="${PROJECT_VERSION}")
 set(TR_WEB_LIB ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js ${CMAKE_SOURCE_DIR}/src/platform/web/glpaint.js)
-target_link_options(tidyrooms PRIVATE -fwasm-exceptions -Oz -flto
+target_link_options(tidyrooms PRIVATE -fwasm-exceptions -O2 -flto
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/tidyrooms.js"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/src/platform/web/glpaint.js"
   -sMODULARIZE=1 -sEXPORT_NAME=createTidyRooms

@@ -12,7 +12,9 @@
     command: function () { return JSON.stringify({ ok: false, error: 'the game is not running yet' }); },
     sound: function () { return page.soundState ? page.soundState() : null; },
     // What the canvas drawing did: frames, unchanged ones skipped, whole and partial redraws.
-    render: function () { return page.renderFigures ? page.renderFigures() : null; }
+    render: function () { return page.renderFigures ? page.renderFigures() : null; },
+    // Frame intervals (ms) judged as if drawn in a row: the backing store's step after each.
+    pace: function (list) { return page.paceIntervals ? page.paceIntervals(list) : null; }
   };
   function say(msg) {
     if (said[msg]) return;
@@ -173,13 +175,14 @@
   // The rest in the page's idle time, a few at a time, so that the game's frames come first.
   var idle = window.requestIdleCallback || function (f) { return setTimeout(function () { f({ timeRemaining: function () { return 8; } }); }, 50); };
   // One picture a time, and none while a finger is down (a drag must not lose frames to pictures of
-  // rooms not shown); a page never idle still gets one when the wait runs out.
+  // rooms not shown, nor to asking at each idle moment); a page never idle still gets one when the wait
+  // runs out.
   function loadRestOfArt() {
     (function next(deadline) {
+      if (page.touching && page.touching()) return setTimeout(function () { idle(next, { timeout: 1000 }); }, 250);
       var names = Object.keys(page.art).filter(function (n) { return page.art[n].state === 'new'; });
       if (!names.length) return;
-      var touching = page.touching && page.touching();
-      if (!touching && (deadline.timeRemaining() > 8 || deadline.didTimeout)) loadArt(names[0]).then(function () { idle(next, { timeout: 1000 }); });
+      if (deadline.timeRemaining() > 8 || deadline.didTimeout) loadArt(names[0]).then(function () { idle(next, { timeout: 1000 }); });
       else idle(next, { timeout: 1000 });
     })({ timeRemaining: function () { return 0; } });
   }
@@ -208,6 +211,7 @@
   var files = {}, page = {
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
     plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
+    fullPixels: query.get('pixels') === 'full',  // every device pixel however slow the frames, for comparing
     painter: /^(gl|2d)$/.test(query.get('painter') || '') ? query.get('painter') : 'auto',  // for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () {

@@ -412,6 +412,95 @@ class Browser(unittest.TestCase):
         self.assertEqual(after['figures']['full'], before['full'], after)
         self.assertEqual(after['calls'], 0, after)
 
+    def test_a_page_that_falls_behind_draws_fewer_pixels_a_step_at_a_time(self):
+        # Intervals between drawn frames (ms), judged 30 at a time by their median, on a 1024 x 768 page at
+        # twice the pixels; after each row, the step and the canvas's width.
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
+        self.assertEqual(self.open('?prefs=pace', 'frame'), [])
+        settle = [16] * 10  # after a step, while the canvas is drawn whole at its new size
+        full_rate = [16] * 30 * 20
+        rows = [
+            ('keeping up', [16] * 60, 0, 2048),
+            ('behind, between, behind: not in a row', [22] * 30 + [19] * 30 + [22] * 30, 0, 2048),
+            ('a second window behind in a row', [22] * 30, 1, 1638),
+            ('far behind: one window', settle + [30] * 30, 2, 1311),
+            ('a long run at full rate tries a step finer', settle + full_rate, 1, 1638),
+            ('behind there again', settle + [30] * 30, 2, 1311),
+            ('a step left twice is not tried again', settle + full_rate * 2, 2, 1311),
+            ('one pixel per CSS pixel, and no fewer', [30] * 30 + settle + [40] * 90, 3, 1024),
+        ]
+        for name, intervals, level, width in rows:
+            with self.subTest(name):
+                steps = self.d.execute_script('return tidyrooms.pace(arguments[0])', intervals)
+                self.assertEqual(steps[-1], level)
+                self.assertEqual(self.d.execute_script('return document.getElementById("game").width'), width)
+        self.assertEqual(self.d.execute_script('return tidyrooms.render().pixelRatio'), 1)
+        # Asked for every pixel, the page keeps them however slow.
+        self.assertEqual(self.open('?prefs=pace&pixels=full', 'frame'), [])
+        self.assertEqual(self.d.execute_script('return tidyrooms.pace(arguments[0])', [40] * 300)[-1], 0)
+        self.assertEqual(self.d.execute_script('return document.getElementById("game").width'), 2048)
+
+    def test_slow_frames_while_dragging_cost_pixels_not_where_touches_land(self):
+        # Where the duster, a cobweb and a thing to tap are, from the driven page at the same CSS size.
+        self.open('?driver=1&seed=1&prefs=slow-places&window=1024x768')
+        for line in ['pref-int TUTORIAL 1', 'pref-int relaxedPlay 1', 'room 1', 'advance 2.1']:
+            self.ok(line)
+        objs = {o['path']: o for o in self.ok('snapshot')['objects'] if o['active']}
+        duster = next(o['screen'] for p, o in objs.items() if p.endswith('/Tool01Mask/Duster'))
+        cobweb = next(o['screen'] for p, o in objs.items() if p.endswith('/A1/Cobweb'))
+        lamp = next(o['screen'] for p, o in objs.items() if p.endswith('/LampShade_A'))
+        # The page's own loop on a tablet whose every frame is held up by `__spin` ms.
+        self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
+        self.before_load('window.__spin = 0; var raf = window.requestAnimationFrame.bind(window);'
+                         'window.requestAnimationFrame = function (cb) { return raf(function (t) {'
+                         '  for (var end = performance.now() + __spin; performance.now() < end;); cb(t); }); };')
+        self.d.get(self.base + 'manifest.webmanifest')
+        self.d.execute_script('localStorage.setItem("slow", arguments[0])',
+                              json.dumps({'format': 'tidyrooms-settings-1', 'values': {'TUTORIAL': 1, 'relaxedPlay': 1}}))
+        self.assertEqual(self.open('?prefs=slow&seed=1&room=1', 'frame'), [])
+        width = lambda: self.d.execute_script('return document.getElementById("game").width')
+        self.d.set_script_timeout(30)
+        # The opening, then slow frames in a still room: nothing drawn, so nothing to judge.
+        self.d.execute_async_script('var done = arguments[0]; setTimeout(function () { __spin = 30;'
+                                    '  setTimeout(done, 2000); }, 3000);')
+        self.assertEqual(width(), 2048)
+        # A finger drags the duster over the cobweb and round it, a move each frame, until the canvas steps down.
+        r = self.d.execute_async_script(
+            'var tool = arguments[0], web = arguments[1], done = arguments[2], c = document.getElementById("game"), i = 0;'
+            'var t0 = performance.now();'
+            'function ev(kind, x, y) { c.dispatchEvent(new PointerEvent(kind, {pointerId: 7, pointerType: "touch",'
+            '  isPrimary: true, clientX: x, clientY: y, bubbles: true, cancelable: true, button: 0, buttons: 1})); }'
+            'ev("pointerdown", tool[0], tool[1]);'
+            'function step() { i++;'
+            '  var x = i <= 10 ? tool[0] + (web[0] - tool[0]) * i / 10 : web[0] + 60 * Math.sin(i / 6);'
+            '  var y = i <= 10 ? tool[1] + (web[1] - tool[1]) * i / 10 : web[1] + 40 * Math.cos(i / 9);'
+            '  ev("pointermove", x, y);'
+            '  if (c.width === 2048 && performance.now() - t0 < 15000) return requestAnimationFrame(step);'
+            '  ev("pointerup", x, y); __spin = 0;'
+            '  done({width: c.width, ms: performance.now() - t0, figures: tidyrooms.render()}); }'
+            'requestAnimationFrame(step);', duster, cobweb)
+        self.assertEqual(r['width'], 1638, r)
+        self.assertEqual(r['figures']['paceLevel'], 1, r)
+        # The room is drawn whole at its new size and a tap lands on what is under the finger.
+        region = lambda: self.d.execute_script(
+            GAME_PIXELS + 'var c = document.getElementById("game"), k = c.width / c.clientWidth, g = gamePixels();'
+            'var r = function (v) { return Math.round(v * k); };'
+            'return Array.from(g.getImageData(r(arguments[0][0] - 60), r(arguments[0][1] - 60), r(120), r(120)).data);', lamp)
+        self.d.execute_async_script('setTimeout(arguments[0], 1500)')
+        before = region()
+        colours, w, h = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL("image/png")'))
+        self.assertEqual((w, h), (1638, 1229))
+        self.assertGreater(colours, 60, 'the canvas looks blank')
+        ActionChains(self.d).move_to_element_with_offset(self.d.find_element('id', 'game'), int(lamp[0] - 512),
+                                                         int(lamp[1] - 384)).click().perform()
+        self.d.execute_async_script('setTimeout(arguments[0], 1500)')
+        after = region()
+        changed = sum(1 for i in range(0, len(before), 4) if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 30)
+        self.assertGreater(changed, len(before) // 4 // 50, 'the tap changed nothing where it landed')
+        self.assertEqual(width(), 1638)
+
     def test_frames_drawn_in_parts_look_like_frames_drawn_whole(self):
         for painter in ['gl', '2d']:
             with self.subTest(painter=painter):

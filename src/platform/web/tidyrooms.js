@@ -51,6 +51,7 @@ var LibraryTidyRooms = {
         // at most two per CSS pixel and a tablet's worth in all: more would not show and costs every frame.
         var r = window.devicePixelRatio || 1;
         if (!TR.plain) r = Math.min(r, 2);
+        if (TR.pace.on) r = TR.pace.ratio(r);
         w = Math.max(1, Math.round(c.clientWidth * r));
         h = Math.max(1, Math.round(c.clientHeight * r));
         var budget = 2560 * 1600;
@@ -66,6 +67,73 @@ var LibraryTidyRooms = {
         // paused): the next frame is drawn whole.
         if (TR.kept) TR.kept.valid = false;
         TR.push(REC.RESIZED, w, h);
+      }
+    },
+
+    // Backing pixels as a share of the device's. A tablet that falls behind while things move (the browser
+    // hands the whole canvas over each drawn frame, so its cost follows the pixels) draws with fewer, a step
+    // at a time down to one per CSS pixel, rather than at half the frames. After a long run at full rate it
+    // tries a step finer again, but not one it fell behind at twice. Off with ?pixels=full, ?plain=1 or a
+    // fixed canvas (the driver).
+    pace: {
+      steps: [1, 0.8, 0.64, 0.5],
+      WINDOW: 30,           // intervals between drawn frames judged together, by their median
+      SLOW_MS: 1000 / 48,   // two windows in a row slower than this fall behind
+      LATE_MS: 1000 / 40,   // one window slower than this does
+      GOOD_MS: 1000 / 57,   // one faster than this keeps up at a display's 60 a second
+      SLOW_RUNS: 2, GOOD_RUNS: 20,
+      SETTLE: 10,           // intervals not judged after a step: the canvas is drawn whole at its new size
+      GAP_MS: 250,          // longer is no frame rate but a pause (a scene built, the page hidden)
+      on: false, level: 0, failed: [0, 0, 0, 0], run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
+
+      reset: function() {
+        var P = TR.pace;
+        P.level = 0; P.failed = [0, 0, 0, 0]; P.run = []; P.slow = P.good = P.skip = P.last = P.made = 0;
+      },
+      // Pixels per CSS pixel at the present step, for a device (capped) ratio r.
+      ratio: function(r) {
+        return Math.max(Math.min(r, 1), r * TR.pace.steps[TR.pace.level]);
+      },
+      // The coarsest step worth taking at ratio r: the first that reaches one pixel per CSS pixel.
+      floor: function(r) {
+        var st = TR.pace.steps;
+        for (var l = 0; l < st.length - 1; l++) if (r * st[l] <= 1) return l;
+        return st.length - 1;
+      },
+      // One frame of the page's loop at time now: an interval counts between two frames that both drew.
+      frame: function(now, drew) {
+        var P = TR.pace;
+        if (!drew) { P.last = 0; return; }
+        if (P.last && now - P.last < P.GAP_MS) P.interval(now - P.last);
+        P.last = now;
+      },
+      interval: function(ms) {
+        var P = TR.pace;
+        if (!P.on) return P.level;
+        if (P.skip > 0) { P.skip--; return P.level; }
+        P.run.push(ms);
+        if (P.run.length < P.WINDOW) return P.level;
+        var m = P.run.sort(function(a, b) { return a - b; })[P.run.length >> 1];
+        P.run = [];
+        if (m > P.SLOW_MS) {
+          P.good = 0;
+          P.slow += m > P.LATE_MS ? P.SLOW_RUNS : 1;
+          if (P.slow >= P.SLOW_RUNS && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) P.step(1);
+        } else if (m < P.GOOD_MS) {
+          P.slow = 0;
+          if (++P.good >= P.GOOD_RUNS && P.level > 0 && P.failed[P.level - 1] < 2) P.step(-1);
+        } else {
+          P.slow = P.good = 0;  // between the two: stay
+        }
+        return P.level;
+      },
+      step: function(d) {
+        var P = TR.pace;
+        if (d > 0) P.failed[P.level]++;
+        P.level += d;
+        P.made++;
+        P.run = []; P.slow = P.good = 0; P.skip = P.SETTLE;
+        TR.resize();
       }
     },
 
@@ -214,6 +282,12 @@ var LibraryTidyRooms = {
       var scale = Math.max(Math.abs(dw) / a.natW, Math.abs(dh) / a.natH);
       var wide = a.natW >= a.natH, b = TR.bucket(scale * (wide ? a.natW : a.natH));
       var r = a.rasters.get(b);
+      if (!r && TR.pace.level > 0) {
+        // Fewer pixels to keep up: a raster made at a finer step serves, drawn smaller, rather than every
+        // picture made again from its drawing while the tablet is already behind.
+        var top = b / TR.pace.steps[TR.pace.level] * 1.1, rb = 0;
+        a.rasters.forEach(function(q, qb) { if (typeof qb === 'number' && qb >= b && qb <= top && (!r || qb < rb)) { r = q; rb = qb; } });
+      }
       if (!r && TR.rasterMs > 6 && !TR.page.driver) {
         // This frame has made pictures for long enough: the right size is made in idle time and its items
         // drawn again then; a size already made stands in meanwhile, or nothing yet.
@@ -847,6 +921,8 @@ var LibraryTidyRooms = {
       TR.paint = TR.canvas2d();
     }
     TR.plain = !!TR.page.plainFrames;
+    TR.pace.reset();
+    TR.pace.on = !TR.plain && !TR.page.fullPixels && !(fixedW > 0);
     TR.startKept();
     TR.page.renderFigures = function() {
       var fig = TR.figures;
@@ -855,8 +931,14 @@ var LibraryTidyRooms = {
       // Pictures a frame still waits for, and pictures left to make: a page stuck loading shows here.
       fig.waiting = Array.from(TR.waiting, function(id) { return TR.arts[id].name + ' ' + TR.arts[id].entry.state; });
       fig.queued = TR.queue ? TR.queue.length : 0;
+      // Backing pixels per CSS pixel, and the steps taken to keep up.
+      fig.pixelRatio = TR.canvas.clientWidth > 0 ? TR.canvas.width / TR.canvas.clientWidth : 0;
+      fig.paceLevel = TR.pace.level;
+      fig.paceSteps = TR.pace.made;
       return fig;
     };
+    // For the page's tests: intervals fed straight to the judgement, the step after each.
+    TR.page.paceIntervals = function(list) { return list.map(TR.pace.interval); };
     // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
     TR.canvas.addEventListener('contextrestored', function() { TR.kept.valid = false; });
     TR.fixedW = fixedW; TR.fixedH = fixedH;
@@ -907,9 +989,10 @@ var LibraryTidyRooms = {
     TR.kept.valid = false;  // the numbers now name other texts
   },
   tr_web_draw: function(ptr, count) {
-    var t0 = performance.now();
+    var t0 = performance.now(), fig = TR.figures, drawn = fig.full + fig.partial;
     TR.draw(ptr, count);
-    TR.figures.drawMs += performance.now() - t0;
+    fig.drawMs += performance.now() - t0;
+    TR.pace.frame(t0, fig.full + fig.partial > drawn);
   },
   tr_web_png__deps: ['malloc'],
   tr_web_png: function() {
