@@ -352,7 +352,8 @@ class Browser(unittest.TestCase):
         # A 4:3 tablet at twice the pixels: sharp, and the home screen to every edge, no bars.
         self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
                                {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
-        self.assertEqual(self.open('?prefs=alone', 'frame'), [])
+        # (Every pixel kept: a loaded machine's slow frames must not step the size asserted below.)
+        self.assertEqual(self.open('?prefs=alone&pixels=full', 'frame'), [])
         t0 = self.d.execute_script('return performance.now()')
         while self.d.execute_script('return performance.now()') - t0 < 1500:
             time.sleep(0.1)
@@ -384,7 +385,8 @@ class Browser(unittest.TestCase):
         self.d.get(self.base + 'manifest.webmanifest')
         self.d.execute_script('localStorage.setItem("still", arguments[0])',
                               json.dumps({'format': 'tidyrooms-settings-1', 'values': {'TUTORIAL': 1, 'relaxedPlay': 1}}))
-        self.assertEqual(self.open('?prefs=still&seed=1&room=1', 'frame'), [])
+        # (Every pixel kept: a step down on a loaded machine would draw the room whole once.)
+        self.assertEqual(self.open('?prefs=still&seed=1&room=1&pixels=full', 'frame'), [])
         # The room's opening (2.1 s) and one second still, then 30 of the page's frames.
         counts = self.d.execute_async_script(
             'var done = arguments[0], t0 = performance.now(), n = 0, calls = 0, figs = null;'

@@ -17,7 +17,7 @@ var LibraryTidyRooms = {
   },
   $TR__deps: ['$REC', '$TRGL'],
   $TR: {
-    page: null, canvas: null, paint: null, fixedW: 0, fixedH: 0,
+    page: null, canvas: null, paint: null, fixedW: 0, fixedH: 0, box: null, insets: null, insetKey: null, insetAsks: 0,
     events: [],
     arts: [], texts: [], frame: 0, rasterBytes: 0, firstDrawn: false,
     audio: null, buffers: {}, voices: {}, unlocked: false,
@@ -45,6 +45,7 @@ var LibraryTidyRooms = {
     resize: function() {
       var c = TR.canvas, w, h;
       TR.insetKey = null;  // a turn moves the notch to another side
+      TR.box = null;
       if (TR.fixedW > 0) { w = TR.fixedW; h = TR.fixedH; }
       else {
         // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet, but
@@ -137,8 +138,11 @@ var LibraryTidyRooms = {
       }
     },
 
-    point: function(e) {
-      var c = TR.canvas, b = c.getBoundingClientRect();
+    // Read once a touch and after a resize, not at every move.
+    point: function(e, fresh) {
+      var c = TR.canvas;
+      if (fresh || !TR.box) TR.box = c.getBoundingClientRect();
+      var b = TR.box;
       return [(e.clientX - b.left) * c.width / Math.max(1, b.width), (e.clientY - b.top) * c.height / Math.max(1, b.height)];
     },
 
@@ -151,7 +155,7 @@ var LibraryTidyRooms = {
       // Pictures made ahead of need wait while a finger is on the glass: a drag gets every frame.
       TR.page.touching = touching;
       var pass = function(kind, e) {
-        var p = TR.point(e), touch = e.pointerType !== 'mouse';
+        var p = TR.point(e, kind === REC.POINTER_DOWN), touch = e.pointerType !== 'mouse';
         // A contact's size in CSS pixels (96 to the inch; 1 or nothing when the device does not say).
         var size = Math.max(e.width || 0, e.height || 0);
         var r = TR.event(kind, p[0], p[1]);
@@ -951,7 +955,11 @@ var LibraryTidyRooms = {
   // page's viewport-fit=cover), in canvas pixels: left, top, right, bottom.
   tr_web_safe_insets: function(ptr) {
     var c = TR.canvas, o = ptr >> 2, i, v = [0, 0, 0, 0];
-    if (c && c.clientWidth > 0) {
+    // Asked every frame, but the page's sizes are read only after a resize and once a second: reading
+    // them can make the browser lay the page out.
+    if (TR.insets && TR.insetKey !== null && ++TR.insetAsks < 60) v = TR.insets;
+    else if (c && c.clientWidth > 0) {
+      TR.insetAsks = 0;
       if (!TR.insetProbe) {
         TR.insetProbe = document.createElement('div');
         TR.insetProbe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
