@@ -327,6 +327,13 @@ var LibraryTidyRooms = {
       var c0 = lo(part[0], fw), r0 = lo(part[1], fh), c1 = hi(part[2], fw), r1 = hi(part[3], fh);
       if (c1 - c0 > 4096 || r1 - r0 > 4096 || c1 <= c0 || r1 <= r0) return null;
       var key = 'part ' + fw + ' ' + c0 + ',' + r0 + ',' + c1 + ',' + r1, r = a.rasters.get(key);
+      if (!r && TR.pace.level > 0) {
+        // As in raster(): a finer part covering what is shown serves, drawn smaller.
+        a.rasters.forEach(function(q) {
+          var pq = q.part;
+          if (!r && pq && q.w >= c1 - c0 && pq[0] <= part[0] && pq[1] <= part[1] && pq[2] >= part[2] && pq[3] >= part[3]) r = q;
+        });
+      }
       if (!r) {
         var t0 = performance.now(), c = document.createElement('canvas');
         c.width = c1 - c0; c.height = r1 - r0;
