@@ -433,7 +433,8 @@ class Browser(unittest.TestCase):
             ('one pixel per CSS pixel, and no fewer', [30] * 30 + settle + [24] * 30 + [40] * 90, 3, 1024),
             (None, None, 0, 2048),  # the page opened again
             ('a step that buys no frames is undone', [30] * 30 + settle + [29] * 30, 0, 2048),
-            ('and not taken again', [40] * 90, 0, 2048),
+            ('tried once more, undone again', settle + [30] * 30 + settle + [29] * 30, 0, 2048),
+            ('and not taken again', settle + [40] * 90, 0, 2048),
         ]
         for name, intervals, level, width in rows:
             if name is None:

@@ -74,8 +74,8 @@ var LibraryTidyRooms = {
     // Backing pixels as a share of the device's. A tablet that falls behind while things move (where the
     // browser composites in software, each drawn frame costs it in step with the canvas's pixels) draws with
     // fewer, a step at a time down to one per CSS pixel, rather than at half the frames. A step that buys
-    // no frames (the pixels were not what held them up, as where a GPU composites) is undone and none taken
-    // again. After a long run at full rate it tries a step finer again, but not one it fell behind at twice.
+    // no frames (the pixels were not what held them up, as where a GPU composites) is undone; after two
+    // such, none is taken again. After a long run at full rate it tries a step finer again, but not one it fell behind at twice.
     // Off with ?pixels=full, ?plain=1 or a fixed canvas (the driver).
     pace: {
       steps: [1, 0.8, 0.64, 0.5],
@@ -88,12 +88,12 @@ var LibraryTidyRooms = {
       GAP_MS: 250,          // longer is no frame rate but a pause (a scene built, the page hidden)
       GAIN: 0.92,           // the window after a step down is at most this share of the one before, or undone
       on: false, level: 0, failed: [0, 0, 0, 0], run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
-      before: 0, check: false, pinned: false,
+      before: 0, check: false, useless: 0,
 
       reset: function() {
         var P = TR.pace;
         P.level = 0; P.failed = [0, 0, 0, 0]; P.run = []; P.slow = P.good = P.skip = P.last = P.made = 0;
-        P.before = 0; P.check = P.pinned = false;
+        P.before = P.useless = 0; P.check = false;
       },
       // Pixels per CSS pixel at the present step, for a device (capped) ratio r.
       ratio: function(r) {
@@ -123,7 +123,7 @@ var LibraryTidyRooms = {
         if (P.check) {
           P.check = false;
           if (m > P.SLOW_MS && m > P.before * P.GAIN) {
-            P.pinned = true;
+            P.useless++;
             P.step(-1);
             return P.level;
           }
@@ -131,7 +131,7 @@ var LibraryTidyRooms = {
         if (m > P.SLOW_MS) {
           P.good = 0;
           P.slow += m > P.LATE_MS ? P.SLOW_RUNS : 1;
-          if (P.slow >= P.SLOW_RUNS && !P.pinned && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) {
+          if (P.slow >= P.SLOW_RUNS && P.useless < 2 && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) {
             P.before = m;
             P.step(1);
           }
