@@ -426,26 +426,18 @@ class Browser(unittest.TestCase):
             ('keeping up', [16] * 60, 0, 2048),
             ('behind, between, behind: not in a row', [22] * 30 + [19] * 30 + [22] * 30, 0, 2048),
             ('a second window behind in a row', [22] * 30, 1, 1638),
-            ('the step bought frames; then far behind: one window', settle + [20] * 30 + [30] * 30, 2, 1311),
+            ('far behind: one window', settle + [30] * 30, 2, 1311),
             ('a long run at full rate tries a step finer', settle + full_rate, 1, 1638),
             ('behind there again', settle + [30] * 30, 2, 1311),
             ('a step left twice is not tried again', settle + full_rate * 2, 2, 1311),
-            ('one pixel per CSS pixel, and no fewer', [30] * 30 + settle + [24] * 30 + [40] * 90, 3, 1024),
-            (None, None, 0, 2048),  # the page opened again
-            ('a step that buys no frames is undone', [30] * 30 + settle + [29] * 30, 0, 2048),
-            ('tried once more, undone again', settle + [30] * 30 + settle + [29] * 30, 0, 2048),
-            ('and not taken again', settle + [40] * 90, 0, 2048),
+            ('one pixel per CSS pixel, and no fewer', [30] * 30 + settle + [40] * 90, 3, 1024),
         ]
         for name, intervals, level, width in rows:
-            if name is None:
-                self.assertEqual(self.open('?prefs=pace', 'frame'), [])
-                continue
             with self.subTest(name):
                 steps = self.d.execute_script('return tidyrooms.pace(arguments[0])', intervals)
                 self.assertEqual(steps[-1], level)
                 self.assertEqual(self.d.execute_script('return document.getElementById("game").width'), width)
-            if level == 3:
-                self.assertEqual(self.d.execute_script('return tidyrooms.render().pixelRatio'), 1)
+        self.assertEqual(self.d.execute_script('return tidyrooms.render().pixelRatio'), 1)
         # Asked for every pixel, the page keeps them however slow.
         self.assertEqual(self.open('?prefs=pace&pixels=full', 'frame'), [])
         self.assertEqual(self.d.execute_script('return tidyrooms.pace(arguments[0])', [40] * 300)[-1], 0)
@@ -488,7 +480,7 @@ class Browser(unittest.TestCase):
             '  var y = i <= 10 ? tool[1] + (web[1] - tool[1]) * i / 10 : web[1] + 40 * Math.cos(i / 9);'
             '  ev("pointermove", x, y);'
             '  if (c.width === 2048 && performance.now() - t0 < 15000) return requestAnimationFrame(step);'
-            '  ev("pointerup", x, y); __spin = 0;'  # the step bought its frames: it stays
+            '  ev("pointerup", x, y); __spin = 0;'
             '  done({width: c.width, ms: performance.now() - t0, figures: tidyrooms.render()}); }'
             'requestAnimationFrame(step);', duster, cobweb)
         self.assertEqual(r['width'], 1638, r)

@@ -71,12 +71,11 @@ var LibraryTidyRooms = {
       }
     },
 
-    // Backing pixels as a share of the device's. A tablet that falls behind while things move (where the
-    // browser composites in software, each drawn frame costs it in step with the canvas's pixels) draws with
-    // fewer, a step at a time down to one per CSS pixel, rather than at half the frames. A step that buys
-    // no frames (the pixels were not what held them up, as where a GPU composites) is undone; after two
-    // such, none is taken again. After a long run at full rate it tries a step finer again, but not one it fell behind at twice.
-    // Off with ?pixels=full, ?plain=1 or a fixed canvas (the driver).
+    // Backing pixels as a share of the device's. A tablet that falls behind while things move (the browser
+    // hands the whole canvas over each drawn frame, so its cost follows the pixels) draws with fewer, a step
+    // at a time down to one per CSS pixel, rather than at half the frames. After a long run at full rate it
+    // tries a step finer again, but not one it fell behind at twice. Off with ?pixels=full, ?plain=1 or a
+    // fixed canvas (the driver).
     pace: {
       steps: [1, 0.8, 0.64, 0.5],
       WINDOW: 30,           // intervals between drawn frames judged together, by their median
@@ -86,14 +85,11 @@ var LibraryTidyRooms = {
       SLOW_RUNS: 2, GOOD_RUNS: 20,
       SETTLE: 10,           // intervals not judged after a step: the canvas is drawn whole at its new size
       GAP_MS: 250,          // longer is no frame rate but a pause (a scene built, the page hidden)
-      GAIN: 0.92,           // the window after a step down is at most this share of the one before, or undone
       on: false, level: 0, failed: [0, 0, 0, 0], run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
-      before: 0, check: false, useless: 0,
 
       reset: function() {
         var P = TR.pace;
         P.level = 0; P.failed = [0, 0, 0, 0]; P.run = []; P.slow = P.good = P.skip = P.last = P.made = 0;
-        P.before = P.useless = 0; P.check = false;
       },
       // Pixels per CSS pixel at the present step, for a device (capped) ratio r.
       ratio: function(r) {
@@ -120,21 +116,10 @@ var LibraryTidyRooms = {
         if (P.run.length < P.WINDOW) return P.level;
         var m = P.run.sort(function(a, b) { return a - b; })[P.run.length >> 1];
         P.run = [];
-        if (P.check) {
-          P.check = false;
-          if (m > P.SLOW_MS && m > P.before * P.GAIN) {
-            P.useless++;
-            P.step(-1);
-            return P.level;
-          }
-        }
         if (m > P.SLOW_MS) {
           P.good = 0;
           P.slow += m > P.LATE_MS ? P.SLOW_RUNS : 1;
-          if (P.slow >= P.SLOW_RUNS && P.useless < 2 && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) {
-            P.before = m;
-            P.step(1);
-          }
+          if (P.slow >= P.SLOW_RUNS && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) P.step(1);
         } else if (m < P.GOOD_MS) {
           P.slow = 0;
           if (++P.good >= P.GOOD_RUNS && P.level > 0 && P.failed[P.level - 1] < 2) P.step(-1);
@@ -146,7 +131,6 @@ var LibraryTidyRooms = {
       step: function(d) {
         var P = TR.pace;
         if (d > 0) P.failed[P.level]++;
-        P.check = d > 0;
         P.level += d;
         P.made++;
         P.run = []; P.slow = P.good = 0; P.skip = P.SETTLE;
