@@ -142,7 +142,8 @@ def tablet_run(base, plain, throttle, seconds, places, painter='gl', full_pixels
         d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else '') +
               ('&pixels=full' if full_pixels else ''))
         wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
-        backing = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
+        backing_store = lambda: d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
+        backing = backing_store()
         time.sleep(SETTLE[0])  # the room's opening and the rest of the art loading
         cdp('Emulation.setCPUThrottlingRate', {'rate': throttle})
 
@@ -156,7 +157,7 @@ def tablet_run(base, plain, throttle, seconds, places, painter='gl', full_pixels
                                    tool, dirt, seconds * 1000)
         t1 = metric()
         m0, mm, m1 = r['from'], r['mid'], r['to']
-        after = d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
+        after = backing_store()
         # The duster flies home and the task's stars reach the counter, then a second still; the clock
         # still changes once a second.
         time.sleep(3.5)

@@ -50,8 +50,7 @@ var LibraryTidyRooms = {
       else {
         // Backing pixels at the device's ratio, so text and art are sharp on a high-density tablet, but
         // at most two per CSS pixel and a tablet's worth in all: more would not show and costs every frame.
-        var r = window.devicePixelRatio || 1;
-        if (!TR.plain) r = Math.min(r, 2);
+        var r = TR.deviceRatio();
         if (TR.pace.on) r = TR.pace.ratio(r);
         w = Math.max(1, Math.round(c.clientWidth * r));
         h = Math.max(1, Math.round(c.clientHeight * r));
@@ -71,6 +70,12 @@ var LibraryTidyRooms = {
       }
     },
 
+    // The device's pixels per CSS pixel, at most two unless every frame is drawn whole for comparing.
+    deviceRatio: function() {
+      var r = window.devicePixelRatio || 1;
+      return TR.plain ? r : Math.min(r, 2);
+    },
+
     // Backing pixels as a share of the device's. A tablet that falls behind while things move (the browser
     // hands the whole canvas over each drawn frame, so its cost follows the pixels) draws with fewer, a step
     // at a time down to one per CSS pixel, rather than at half the frames. After a long run at full rate it
@@ -85,11 +90,11 @@ var LibraryTidyRooms = {
       SLOW_RUNS: 2, GOOD_RUNS: 20,
       SETTLE: 10,           // intervals not judged after a step: the canvas is drawn whole at its new size
       GAP_MS: 250,          // longer is no frame rate but a pause (a scene built, the page hidden)
-      on: false, level: 0, failed: [0, 0, 0, 0], run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
+      on: false, level: 0, failed: null, run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
 
       reset: function() {
         var P = TR.pace;
-        P.level = 0; P.failed = [0, 0, 0, 0]; P.run = []; P.slow = P.good = P.skip = P.last = P.made = 0;
+        P.level = 0; P.failed = P.steps.map(function() { return 0; }); P.run = []; P.slow = P.good = P.skip = P.last = P.made = 0;
       },
       // Pixels per CSS pixel at the present step, for a device (capped) ratio r.
       ratio: function(r) {
@@ -119,7 +124,7 @@ var LibraryTidyRooms = {
         if (m > P.SLOW_MS) {
           P.good = 0;
           P.slow += m > P.LATE_MS ? P.SLOW_RUNS : 1;
-          if (P.slow >= P.SLOW_RUNS && P.level < P.floor(Math.min(window.devicePixelRatio || 1, 2))) P.step(1);
+          if (P.slow >= P.SLOW_RUNS && P.level < P.floor(TR.deviceRatio())) P.step(1);
         } else if (m < P.GOOD_MS) {
           P.slow = 0;
           if (++P.good >= P.GOOD_RUNS && P.level > 0 && P.failed[P.level - 1] < 2) P.step(-1);
