@@ -212,6 +212,7 @@
     canvas: document.getElementById('game'), art: {}, sounds: {}, driver: driver, say: say, loadArt: loadArt,
     plainFrames: query.get('plain') === '1',  // every frame drawn whole, for comparing
     fullPixels: query.get('pixels') === 'full',  // every device pixel however slow the frames, for comparing
+    paceKey: 'tidyrooms-pace' + (query.get('prefs') ? '-' + query.get('prefs') : ''),  // the drawing step kept
     painter: /^(gl|2d)$/.test(query.get('painter') || '') ? query.get('painter') : 'auto',  // for comparing
     opened: api.opened,  // driven, links land here instead of in a new tab
     firstFrame: function () {

@@ -415,33 +415,54 @@ class Browser(unittest.TestCase):
         self.assertEqual(after['calls'], 0, after)
 
     def test_a_page_that_falls_behind_draws_fewer_pixels_a_step_at_a_time(self):
-        # Intervals between drawn frames (ms), judged 30 at a time by their median, on a 1024 x 768 page at
-        # twice the pixels; after each row, the step and the canvas's width.
+        # Intervals between drawn frames (ms), judged 20 at a time by their mean less the longest, on a
+        # 1024 x 768 page at twice the pixels; after each row, the step and the canvas's width.
         self.d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
-                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False})
+                               {'width': 1024, 'height': 768, 'deviceScaleFactor': 2, 'mobile': False,
+                                'screenWidth': 1024, 'screenHeight': 768})
+        width = lambda: self.d.execute_script('return document.getElementById("game").width')
         self.assertEqual(self.open('?prefs=pace', 'frame'), [])
-        settle = [16] * 10  # after a step, while the canvas is drawn whole at its new size
-        full_rate = [16] * 30 * 20
+        settle = [16] * 6  # after a step, while the canvas is drawn whole at its new size
+        full_rate = [16] * 20 * 20
+        missing = [16] * 15 + [33] * 5  # a frame in four missed: the median is still a whole display frame
         rows = [
-            ('keeping up', [16] * 60, 0, 2048),
-            ('behind, between, behind: not in a row', [22] * 30 + [19] * 30 + [22] * 30, 0, 2048),
-            ('a second window behind in a row', [22] * 30, 1, 1638),
-            ('far behind: one window', settle + [30] * 30, 2, 1311),
+            ('keeping up', [16] * 40, 0, 2048),
+            ('one stall in each window is no frame rate', ([16] * 19 + [240]) * 3, 0, 2048),
+            ('behind, between, behind: not in a row', [19.5] * 20 + [17.8] * 20 + [19.5] * 20, 0, 2048),
+            ('a second window behind in a row', [19.5] * 20, 1, 1638),
+            ('frames missed now and then, two windows', settle + missing * 2, 2, 1311),
             ('a long run at full rate tries a step finer', settle + full_rate, 1, 1638),
-            ('behind there again', settle + [30] * 30, 2, 1311),
+            ('far behind: one window', settle + [30] * 20, 2, 1311),
             ('a step left twice is not tried again', settle + full_rate * 2, 2, 1311),
-            ('one pixel per CSS pixel, and no fewer', [30] * 30 + settle + [40] * 90, 3, 1024),
+            ('one pixel per CSS pixel, and no fewer', [30] * 20 + settle + [40] * 60, 3, 1024),
         ]
-        for name, intervals, level, width in rows:
+        for name, intervals, level, w in rows:
             with self.subTest(name):
                 steps = self.d.execute_script('return tidyrooms.pace(arguments[0])', intervals)
                 self.assertEqual(steps[-1], level)
-                self.assertEqual(self.d.execute_script('return document.getElementById("game").width'), width)
+                self.assertEqual(width(), w)
         self.assertEqual(self.d.execute_script('return tidyrooms.render().pixelRatio'), 1)
+        # The next visit on this screen starts at the step this one ended at; a damaged record, at every pixel.
+        damaged = ['the kept drawing step is damaged: starting at the full pixels']
+        cases = [
+            ('kept', None, 1024, []),
+            ('damaged', 'not a step', 2048, damaged),
+            ('a step past the floor', json.dumps({'level': 7, 'screen': '1024x768@2'}), 2048, damaged),
+            ("another screen's", json.dumps({'level': 3, 'screen': '800x600@2'}), 2048, []),
+        ]
+        for name, kept, w, problems in cases:
+            with self.subTest(name):
+                if kept is not None:
+                    self.d.execute_script('localStorage.setItem("tidyrooms-pace-pace", arguments[0])', kept)
+                self.assertEqual(self.open('?prefs=pace', 'frame'), problems)
+                self.assertEqual(width(), w)
         # Asked for every pixel, the page keeps them however slow.
+        self.d.execute_script('localStorage.setItem("tidyrooms-pace-pace", arguments[0])',
+                              json.dumps({'level': 3, 'screen': '1024x768@2'}))
         self.assertEqual(self.open('?prefs=pace&pixels=full', 'frame'), [])
+        self.assertEqual(width(), 2048)
         self.assertEqual(self.d.execute_script('return tidyrooms.pace(arguments[0])', [40] * 300)[-1], 0)
-        self.assertEqual(self.d.execute_script('return document.getElementById("game").width'), 2048)
+        self.assertEqual(width(), 2048)
 
     def test_slow_frames_while_dragging_cost_pixels_not_where_touches_land(self):
         # Where the duster, a cobweb and a thing to tap are, from the driven page at the same CSS size.

@@ -79,18 +79,19 @@ var LibraryTidyRooms = {
     // Backing pixels as a share of the device's. A tablet that falls behind while things move (the browser
     // hands the whole canvas over each drawn frame, so its cost follows the pixels) draws with fewer, a step
     // at a time down to one per CSS pixel, rather than at half the frames. After a long run at full rate it
-    // tries a step finer again, but not one it fell behind at twice. Off with ?pixels=full, ?plain=1 or a
-    // fixed canvas (the driver).
+    // tries a step finer again, but not one it fell behind at twice. The step is kept for the next visit on
+    // the same screen, which starts at it instead of finding it again in the first seconds of play. Off with
+    // ?pixels=full, ?plain=1 or a fixed canvas (the driver).
     pace: {
       steps: [1, 0.8, 0.64, 0.5],
-      WINDOW: 30,           // intervals between drawn frames judged together, by their median
-      SLOW_MS: 1000 / 48,   // two windows in a row slower than this fall behind
-      LATE_MS: 1000 / 40,   // one window slower than this does
-      GOOD_MS: 1000 / 57,   // one faster than this keeps up at a display's 60 a second
+      WINDOW: 20,           // intervals between drawn frames judged together
+      SLOW_MS: 1000 / 54,   // two windows in a row slower than this fall behind
+      LATE_MS: 1000 / 45,   // one window slower than this does
+      GOOD_MS: 1000 / 58,   // one faster than this keeps up at a display's 60 a second
       SLOW_RUNS: 2, GOOD_RUNS: 20,
-      SETTLE: 10,           // intervals not judged after a step: the canvas is drawn whole at its new size
+      SETTLE: 6,            // intervals not judged after a step: the canvas is drawn whole at its new size
       GAP_MS: 250,          // longer is no frame rate but a pause (a scene built, the page hidden)
-      on: false, level: 0, failed: null, run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0,
+      on: false, level: 0, failed: null, run: [], slow: 0, good: 0, skip: 0, last: 0, made: 0, key: null, fed: false,
 
       reset: function() {
         var P = TR.pace;
@@ -106,9 +107,36 @@ var LibraryTidyRooms = {
         for (var l = 0; l < st.length - 1; l++) if (r * st[l] <= 1) return l;
         return st.length - 1;
       },
+      // The screen a kept step belongs to: the same either way up, and at the same pixels per CSS pixel.
+      screenKey: function() {
+        var s = window.screen || {}, a = s.width || 0, b = s.height || 0;
+        return Math.max(a, b) + 'x' + Math.min(a, b) + '@' + TR.deviceRatio();
+      },
+      // The step the last visit on this screen ended at, if it kept one.
+      recall: function(key) {
+        var P = TR.pace, store = TR.storage();
+        P.key = key;
+        if (!P.on || !store || !key) return;
+        var text = store.getItem(key), kept = null;
+        if (text === null) return;
+        try { kept = JSON.parse(text); } catch (err) {}
+        if (kept && typeof kept === 'object' && kept.screen !== P.screenKey()) return;  // another screen's
+        var l = kept && typeof kept === 'object' ? kept.level : NaN;
+        if (!(l >= 0 && l <= P.floor(TR.deviceRatio()) && l === Math.floor(l))) {
+          TR.say('the kept drawing step is damaged: starting at the full pixels');
+          return;
+        }
+        P.level = l;
+      },
+      keep: function() {
+        var P = TR.pace, store = TR.storage();
+        if (!store || !P.key) return;
+        try { store.setItem(P.key, JSON.stringify({ level: P.level, screen: P.screenKey() })); } catch (err) {}
+      },
       // One frame of the page's loop at time now: an interval counts between two frames that both drew.
       frame: function(now, drew) {
         var P = TR.pace;
+        if (P.fed) return;
         if (!drew) { P.last = 0; return; }
         if (P.last && now - P.last < P.GAP_MS) P.interval(now - P.last);
         P.last = now;
@@ -119,7 +147,11 @@ var LibraryTidyRooms = {
         if (P.skip > 0) { P.skip--; return P.level; }
         P.run.push(ms);
         if (P.run.length < P.WINDOW) return P.level;
-        var m = P.run.sort(function(a, b) { return a - b; })[P.run.length >> 1];
+        // The mean, which sees a frame missed now and then (a median of whole display frames would not),
+        // less the longest interval: one stall (a collection, a picture decoded) is no frame rate.
+        var sum = 0, top = 0;
+        P.run.forEach(function(v) { sum += v; top = Math.max(top, v); });
+        var m = (sum - top) / (P.run.length - 1);
         P.run = [];
         if (m > P.SLOW_MS) {
           P.good = 0;
@@ -139,6 +171,7 @@ var LibraryTidyRooms = {
         P.level += d;
         P.made++;
         P.run = []; P.slow = P.good = 0; P.skip = P.SETTLE;
+        P.keep();
         TR.resize();
       }
     },
@@ -939,6 +972,7 @@ var LibraryTidyRooms = {
     TR.plain = !!TR.page.plainFrames;
     TR.pace.reset();
     TR.pace.on = !TR.plain && !TR.page.fullPixels && !(fixedW > 0);
+    TR.pace.recall(TR.page.paceKey);
     TR.startKept();
     TR.page.renderFigures = function() {
       var fig = TR.figures;
@@ -953,8 +987,13 @@ var LibraryTidyRooms = {
       fig.paceSteps = TR.pace.made;
       return fig;
     };
-    // For the page's tests: intervals fed straight to the judgement, the step after each.
-    TR.page.paceIntervals = function(list) { return list.map(TR.pace.interval); };
+    // For the page's tests: intervals fed straight to the judgement, the step after each; the page's own
+    // frames are not judged from then on.
+    TR.page.paceIntervals = function(list) {
+      var P = TR.pace;
+      if (!P.fed) { P.fed = true; P.run = []; P.slow = P.good = 0; }
+      return list.map(P.interval);
+    };
     // A canvas the browser dropped (memory pressure, a long time hidden) is drawn whole again.
     TR.canvas.addEventListener('contextrestored', function() { TR.kept.valid = false; });
     TR.fixedW = fixedW; TR.fixedH = fixedH;
