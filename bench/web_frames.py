@@ -25,7 +25,9 @@ import http.server
 import json
 import math
 import os
+import shutil
 import statistics
+import tempfile
 import threading
 import time
 
@@ -47,11 +49,13 @@ SETTLE = [3.0]  # seconds between the room's first complete frame and the finger
 DPR = [2.0]  # the emulated tablet's devicePixelRatio
 
 
-def browser(size='1280,720'):
+def browser(size='1280,720', profile=None):
     o = Options()
     o.binary_location = '/usr/bin/chromium'
     for a in ['--headless=new', '--no-sandbox', '--disable-dev-shm-usage', '--window-size=' + size] + EXTRA_FLAGS:
         o.add_argument(a)
+    if profile:
+        o.add_argument('--user-data-dir=' + profile)
     return webdriver.Chrome(options=o, service=Service('/usr/bin/chromedriver'))
 
 
@@ -128,60 +132,93 @@ PROBE = """
 """
 
 
-def tablet_run(base, plain, throttle, seconds, places, painter='gl', full_pixels=False):
-    """Room 8 on an emulated tablet in the page's own loop: a finger drags the duster over dirt, then stays off."""
-    d = browser('1180,820')
+def tablet_room(d, base, plain, throttle, painter, full_pixels):
+    """Opens room 8 on the emulated tablet, waits for its opening, slows the CPU; the backing store at first."""
+    cdp = d.execute_cdp_cmd
+    cdp('Emulation.setDeviceMetricsOverride', {'width': 1180, 'height': 820, 'deviceScaleFactor': DPR[0], 'mobile': True,
+                                               'screenWidth': 1180, 'screenHeight': 820})
+    cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+    cdp('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
+    cdp('Performance.enable', {})
+    d.get(base.replace('index.html', 'manifest.webmanifest'))
+    d.execute_script('localStorage.setItem("bench-tablet", JSON.stringify({format: "tidyrooms-settings-1", values: {TUTORIAL: 1}}))')
+    d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else '') +
+          ('&pixels=full' if full_pixels else ''))
+    wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
+    backing = backing_store(d)
+    time.sleep(SETTLE[0])  # the room's opening and the rest of the art loading
+    cdp('Emulation.setCPUThrottlingRate', {'rate': throttle})
+    return backing
+
+
+def backing_store(d):
+    return d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
+
+
+def tablet_run(base, plain, throttle, seconds, places, painter='gl', full_pixels=False, returning=False):
+    """Room 8 on an emulated tablet in the page's own loop: a finger drags the duster over dirt, then stays off.
+    Returning, the same drag on an earlier visit first, the browser closed and opened again on the same
+    profile (what the page keeps is kept, as when a child comes back to the game)."""
+    profile = tempfile.mkdtemp(prefix='tablet-') if returning else None
+    tool, dirt = places
     try:
-        cdp = d.execute_cdp_cmd
-        cdp('Emulation.setDeviceMetricsOverride', {'width': 1180, 'height': 820, 'deviceScaleFactor': DPR[0], 'mobile': True})
-        cdp('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
-        cdp('Page.addScriptToEvaluateOnNewDocument', {'source': PROBE})
-        cdp('Performance.enable', {})
-        d.get(base.replace('index.html', 'manifest.webmanifest'))
-        d.execute_script('localStorage.setItem("bench-tablet", JSON.stringify({format: "tidyrooms-settings-1", values: {TUTORIAL: 1}}))')
-        d.get(base + '?prefs=bench-tablet&seed=1&room=8&painter=' + painter + ('&plain=1' if plain else '') +
-              ('&pixels=full' if full_pixels else ''))
-        wait(d, 'tidyrooms.firstCompleteFrameMs', 60)
-        backing_store = lambda: d.execute_script('var c = document.getElementById("game"); return [c.width, c.height]')
-        backing = backing_store()
-        time.sleep(SETTLE[0])  # the room's opening and the rest of the art loading
-        cdp('Emulation.setCPUThrottlingRate', {'rate': throttle})
-
-        def metric():
-            return {m['name']: m['value'] for m in cdp('Performance.getMetrics', {})['metrics']}['TaskDuration']
-
-        tool, dirt = places
-        t0 = metric()
-        d.set_script_timeout(seconds * 10 + 60)
-        r = d.execute_async_script('__probe.finger(arguments[0], arguments[1], arguments[2], arguments[3])',
-                                   tool, dirt, seconds * 1000)
-        t1 = metric()
-        m0, mm, m1 = r['from'], r['mid'], r['to']
-        after = backing_store()
-        # The duster flies home and the task's stars reach the counter, then a second still; the clock
-        # still changes once a second.
-        time.sleep(3.5)
-        s0, u0 = d.execute_script('return __probe.mark()'), metric()
-        time.sleep(2)
-        s1, u1 = d.execute_script('return __probe.mark()'), metric()
-        frames = max(1, m1['frames'] - m0['frames'])
-        still = max(1, s1['frames'] - s0['frames'])
-        out = {'drag_fps': round(frames / ((m1['now'] - m0['now']) / 1000), 1),
-               'drag_fps_second_half': round((m1['frames'] - mm['frames']) / max(0.001, (m1['now'] - mm['now']) / 1000), 1),
-               'drag_main_thread_ms_a_frame': round((t1 - t0) * 1000 / frames, 2),
-               'drag_draw_calls_a_frame': round((m1['calls'] - m0['calls']) / frames, 1),
-               'drag_finger_moves_a_second': round((m1['moves'] - m0['moves']) / ((m1['now'] - m0['now']) / 1000)),
-               'drag_game_frame_ms': round((m1['busy'] - m0['busy']) / frames, 2),
-               'drag_of_which_canvas_ms': round((m1['draw'] - m0['draw']) / frames, 2),
-               'still_fps': round(still / ((s1['now'] - s0['now']) / 1000), 1),
-               'still_draw_calls_a_frame': round((s1['calls'] - s0['calls']) / still, 2),
-               'still_main_thread_ms_a_frame': round((u1 - u0) * 1000 / still, 2),
-               'backing_store': backing, 'backing_store_after_drag': after}
-        out['figures'] = d.execute_script('return tidyrooms.render()')
-        cdp('Emulation.setCPUThrottlingRate', {'rate': 1})
-        return out
+        if returning:
+            d = browser('1180,820', profile)
+            try:
+                tablet_room(d, base, plain, throttle, painter, full_pixels)
+                d.set_script_timeout(seconds * 10 + 60)
+                d.execute_async_script('__probe.finger(arguments[0], arguments[1], arguments[2], arguments[3])',
+                                       tool, dirt, seconds * 1000)
+            finally:
+                d.quit()
+        d = browser('1180,820', profile)
+        try:
+            return tablet_drag(d, base, plain, throttle, seconds, places, painter, full_pixels)
+        finally:
+            d.quit()
     finally:
-        d.quit()
+        if profile:
+            shutil.rmtree(profile, ignore_errors=True)
+
+
+def tablet_drag(d, base, plain, throttle, seconds, places, painter, full_pixels):
+    """The measured drag, then the room still."""
+    cdp = d.execute_cdp_cmd
+    backing = tablet_room(d, base, plain, throttle, painter, full_pixels)
+    tool, dirt = places
+    d.set_script_timeout(seconds * 10 + 60)
+
+    def metric():
+        return {m['name']: m['value'] for m in cdp('Performance.getMetrics', {})['metrics']}['TaskDuration']
+
+    t0 = metric()
+    r = d.execute_async_script('__probe.finger(arguments[0], arguments[1], arguments[2], arguments[3])',
+                               tool, dirt, seconds * 1000)
+    t1 = metric()
+    m0, mm, m1 = r['from'], r['mid'], r['to']
+    after = backing_store(d)
+    # The duster flies home and the task's stars reach the counter, then a second still; the clock
+    # still changes once a second.
+    time.sleep(3.5)
+    s0, u0 = d.execute_script('return __probe.mark()'), metric()
+    time.sleep(2)
+    s1, u1 = d.execute_script('return __probe.mark()'), metric()
+    frames = max(1, m1['frames'] - m0['frames'])
+    still = max(1, s1['frames'] - s0['frames'])
+    out = {'drag_fps': round(frames / ((m1['now'] - m0['now']) / 1000), 1),
+           'drag_fps_second_half': round((m1['frames'] - mm['frames']) / max(0.001, (m1['now'] - mm['now']) / 1000), 1),
+           'drag_main_thread_ms_a_frame': round((t1 - t0) * 1000 / frames, 2),
+           'drag_draw_calls_a_frame': round((m1['calls'] - m0['calls']) / frames, 1),
+           'drag_finger_moves_a_second': round((m1['moves'] - m0['moves']) / ((m1['now'] - m0['now']) / 1000)),
+           'drag_game_frame_ms': round((m1['busy'] - m0['busy']) / frames, 2),
+           'drag_of_which_canvas_ms': round((m1['draw'] - m0['draw']) / frames, 2),
+           'still_fps': round(still / ((s1['now'] - s0['now']) / 1000), 1),
+           'still_draw_calls_a_frame': round((s1['calls'] - s0['calls']) / still, 2),
+           'still_main_thread_ms_a_frame': round((u1 - u0) * 1000 / still, 2),
+           'backing_store': backing, 'backing_store_after_drag': after}
+    out['figures'] = d.execute_script('return tidyrooms.render()')
+    cdp('Emulation.setCPUThrottlingRate', {'rate': 1})
+    return out
 
 
 def tablet_places(base):
@@ -204,7 +241,8 @@ def tablet_places(base):
     return tool['screen'], dirt['screen']
 
 
-def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None, full_pixels_too=False):
+def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None, full_pixels_too=False,
+           returning_too=False):
     """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), every frame drawn whole with 2D
     (the oldest path) unless kept_only, and an older build's own way if given; the runs of one throttle one
     after another. The finger's places come from this build (an older one has the same layout)."""
@@ -215,10 +253,13 @@ def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old
         runs += [('kept_frame_' + p, False, p, base) for p in painters]
         if full_pixels_too:
             runs += [('kept_frame_%s_full_pixels' % p, False, p, base) for p in painters]
+        if returning_too:
+            runs += [('kept_frame_%s_returning' % p, False, p, base) for p in painters]
         if old_base:
             runs.insert(0, ('old_site', False, '2d', old_base))
         for name, plain, painter, at in runs:
-            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter, name.endswith('_full_pixels'))
+            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter, name.endswith('_full_pixels'),
+                                                            name.endswith('_returning'))
         fps = lambda name: out['throttle_%dx_%s' % (t, name)]['drag_fps']
         if old_base:
             for p in painters:
@@ -229,6 +270,9 @@ def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old
         if full_pixels_too:
             for p in painters:
                 out['throttle_%dx_drag_fps_ratio_kept_%s_to_full_pixels' % (t, p)] = round(fps('kept_frame_' + p) / max(0.1, fps('kept_frame_%s_full_pixels' % p)), 2)
+        if returning_too:
+            for p in painters:
+                out['throttle_%dx_drag_fps_ratio_returning_%s_to_first_visit' % (t, p)] = round(fps('kept_frame_%s_returning' % p) / max(0.1, fps('kept_frame_' + p)), 2)
         if 'gl' in painters and '2d' in painters:
             out['throttle_%dx_drag_fps_ratio_gl_to_2d' % t] = round(fps('kept_frame_gl') / max(0.1, fps('kept_frame_2d')), 2)
     return out
@@ -383,6 +427,8 @@ def main():
     ap.add_argument('--gpu', action='store_true', help='GPU rasterisation and compositing (SwiftShader) in the GPU process')
     ap.add_argument('--settle', type=float, default=3.0, help='seconds from the room shown whole to the finger')
     ap.add_argument('--full-pixels-too', action='store_true', help='the tablet also with ?pixels=full (no step down when slow)')
+    ap.add_argument('--returning-too', action='store_true',
+                    help='the tablet also on a returning visit: the same drag on an earlier visit in the same browser first')
     ap.add_argument('--dpr', type=float, default=2.0, help="the tablet's devicePixelRatio")
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
     ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory, tablet)')
@@ -417,7 +463,7 @@ def main():
             threading.Thread(target=old.serve_forever, daemon=True).start()
             old_base = 'http://127.0.0.1:%d/index.html' % old.server_address[1]
         out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
-                               tuple(args.painters.split(',')), old_base, args.full_pixels_too)
+                               tuple(args.painters.split(',')), old_base, args.full_pixels_too, args.returning_too)
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return

@@ -512,6 +512,11 @@ class Browser(unittest.TestCase):
             'var r = function (v) { return Math.round(v * k); };'
             'return Array.from(g.getImageData(r(arguments[0][0] - 60), r(arguments[0][1] - 60), r(120), r(120)).data);', lamp)
         self.d.execute_async_script('setTimeout(arguments[0], 1500)')
+        stand_ins = lambda: self.d.execute_script('return tidyrooms.render().standIns')
+        # The whole redraw at the new size drew rasters of the finer step smaller; with the finger off, the
+        # rasters at the drawn size were made, and the frames after the tap below draw none smaller.
+        lifted = stand_ins()
+        self.assertGreater(lifted, 0)
         before = region()
         colours, w, h = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL("image/png")'))
         self.assertEqual((w, h), (1638, 1229))
@@ -523,6 +528,7 @@ class Browser(unittest.TestCase):
         changed = sum(1 for i in range(0, len(before), 4) if max(abs(before[i + k] - after[i + k]) for k in range(3)) > 30)
         self.assertGreater(changed, len(before) // 4 // 50, 'the tap changed nothing where it landed')
         self.assertEqual(width(), 1638)
+        self.assertEqual(stand_ins(), lifted)
 
     def test_frames_drawn_in_parts_look_like_frames_drawn_whole(self):
         for painter in ['gl', '2d']:

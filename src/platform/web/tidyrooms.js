@@ -329,6 +329,7 @@ var LibraryTidyRooms = {
         // picture made again from its drawing while the tablet is already behind.
         var top = b / TR.pace.steps[TR.pace.level] * 1.1, rb = 0;
         a.rasters.forEach(function(q, qb) { if (typeof qb === 'number' && qb >= b && qb <= top && (!r || qb < rb)) { r = q; rb = qb; } });
+        if (r) TR.standIn(a, b, function() { TR.make(a, b); });
       }
       if (!r && TR.rasterMs > 6 && !TR.page.driver) {
         // This frame has made pictures for long enough: the right size is made in idle time and its items
@@ -365,27 +366,60 @@ var LibraryTidyRooms = {
       var c0 = lo(part[0], fw), r0 = lo(part[1], fh), c1 = hi(part[2], fw), r1 = hi(part[3], fh);
       if (c1 - c0 > 4096 || r1 - r0 > 4096 || c1 <= c0 || r1 <= r0) return null;
       var key = 'part ' + fw + ' ' + c0 + ',' + r0 + ',' + c1 + ',' + r1, r = a.rasters.get(key);
+      var make = function() {
+        var t0 = performance.now(), c = document.createElement('canvas');
+        c.width = c1 - c0; c.height = r1 - r0;
+        c.getContext('2d').drawImage(a.img, c0 / scale, r0 / scale, c.width / scale, c.height / scale, 0, 0, c.width, c.height);
+        var m = { canvas: c, w: c.width, h: c.height, last: TR.frame, tints: null,
+                  part: [c0 / scale / a.natW, r0 / scale / a.natH, c1 / scale / a.natW, r1 / scale / a.natH] };
+        a.rasters.set(key, m);
+        TR.rasterBytes += m.w * m.h * 4;
+        TR.figures.rasterised++;
+        if (TR.rasterBytes > TR.rasterCap) TR.trim(TR.rasterCap * 3 / 4);
+        TR.rasterMs += performance.now() - t0;
+        return m;
+      };
       if (!r && TR.pace.level > 0) {
         // As in raster(): a finer part covering what is shown serves, drawn smaller.
         a.rasters.forEach(function(q) {
           var pq = q.part;
           if (!r && pq && q.w >= c1 - c0 && pq[0] <= part[0] && pq[1] <= part[1] && pq[2] >= part[2] && pq[3] >= part[3]) r = q;
         });
+        if (r) TR.standIn(a, key, make);
       }
-      if (!r) {
-        var t0 = performance.now(), c = document.createElement('canvas');
-        c.width = c1 - c0; c.height = r1 - r0;
-        c.getContext('2d').drawImage(a.img, c0 / scale, r0 / scale, c.width / scale, c.height / scale, 0, 0, c.width, c.height);
-        r = { canvas: c, w: c.width, h: c.height, last: TR.frame, tints: null,
-              part: [c0 / scale / a.natW, r0 / scale / a.natH, c1 / scale / a.natW, r1 / scale / a.natH] };
-        a.rasters.set(key, r);
-        TR.rasterBytes += r.w * r.h * 4;
-        TR.figures.rasterised++;
-        if (TR.rasterBytes > TR.rasterCap) TR.trim(TR.rasterCap * 3 / 4);
-        TR.rasterMs += performance.now() - t0;
-      }
+      if (!r) r = make();
       r.last = TR.frame;
       return r;
+    },
+
+    // A stand-in drawn smaller is filtered over every pixel it covers, the background under each change of
+    // a drag included, and keeps the finer step's bytes: the raster at the drawn size is made in idle time
+    // once no finger is down (one make can hold a frame up), and its items drawn again then. Not if the
+    // step has changed again meanwhile, or it was made already.
+    standIn: function(a, key, make) {
+      TR.figures.standIns++;
+      if (TR.page.driver) return;
+      var Q = TR.remakes || (TR.remakes = new Map()), k = a.id + ' ' + key, level = TR.pace.level;
+      if (Q.has(k)) return;
+      Q.set(k, function() {
+        if (TR.pace.level !== level || a.rasters.get(key) || !a.img) return;
+        make();
+        TR.dirtyArts.add(a.id);
+      });
+      if (TR.remaking) return;
+      TR.remaking = true;
+      var idle = window.requestIdleCallback || function(f) { return setTimeout(function() { f({ timeRemaining: function() { return 8; } }); }, 30); };
+      var run = function(deadline) {
+        if (document.visibilityState === 'hidden') { Q.clear(); TR.remaking = false; return; }  // hidden keeps none
+        if (TR.page.touching && TR.page.touching()) return setTimeout(function() { idle(run, { timeout: 500 }); }, 250);
+        var end = performance.now() + (deadline.didTimeout ? 4 : deadline.timeRemaining() - 4);
+        for (var it = Q.entries(), e = it.next(); !e.done && performance.now() < end; e = it.next()) {
+          Q.delete(e.value[0]);
+          e.value[1]();
+        }
+        if (Q.size) idle(run, { timeout: 500 }); else TR.remaking = false;
+      };
+      idle(run, { timeout: 500 });
     },
 
     make: function(a, b) {
@@ -484,7 +518,7 @@ var LibraryTidyRooms = {
       TR.waiting = new Set();  // art ids still loading when an item of theirs was to be drawn
       TR.dirtyArts = new Set();  // art ids whose items are to be drawn again (arrived, or made at last)
       TR.widths = new Map();
-      TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0, drawMs: 0 };
+      TR.figures = { frames: 0, skipped: 0, full: 0, partial: 0, damage: 0, rasterised: 0, deferred: 0, standIns: 0, drawMs: 0 };
     },
 
     sameRecord: function(a, i, b, j) {
