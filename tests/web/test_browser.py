@@ -502,7 +502,7 @@ class Browser(unittest.TestCase):
             '  ev("pointermove", x, y);'
             '  if (c.width === 2048 && performance.now() - t0 < 15000) return requestAnimationFrame(step);'
             '  ev("pointerup", x, y); __spin = 0;'
-            '  done({width: c.width, ms: performance.now() - t0, figures: tidyrooms.render()}); }'
+            '  done({width: c.width, ms: performance.now() - t0, figures: Object.assign({}, tidyrooms.render())}); }'
             'requestAnimationFrame(step);', duster, cobweb)
         self.assertEqual(r['width'], 1638, r)
         self.assertEqual(r['figures']['paceLevel'], 1, r)
@@ -514,9 +514,11 @@ class Browser(unittest.TestCase):
         self.d.execute_async_script('setTimeout(arguments[0], 1500)')
         stand_ins = lambda: self.d.execute_script('return tidyrooms.render().standIns')
         # The whole redraw at the new size drew rasters of the finer step smaller; with the finger off, the
-        # rasters at the drawn size were made, and the frames after the tap below draw none smaller.
+        # rasters at the drawn size took their place (fewer bytes), and the frames after the tap below draw
+        # none smaller.
         lifted = stand_ins()
         self.assertGreater(lifted, 0)
+        self.assertLess(self.d.execute_script('return tidyrooms.render().rasterBytes'), r['figures']['rasterBytes'])
         before = region()
         colours, w, h = png_colours(self.d.execute_script('return document.getElementById("game").toDataURL("image/png")'))
         self.assertEqual((w, h), (1638, 1229))

@@ -329,7 +329,7 @@ var LibraryTidyRooms = {
         // picture made again from its drawing while the tablet is already behind.
         var top = b / TR.pace.steps[TR.pace.level] * 1.1, rb = 0;
         a.rasters.forEach(function(q, qb) { if (typeof qb === 'number' && qb >= b && qb <= top && (!r || qb < rb)) { r = q; rb = qb; } });
-        if (r) TR.standIn(a, b, function() { TR.make(a, b); });
+        if (r) TR.standIn(a, b, rb, function() { TR.make(a, b); });
       }
       if (!r && TR.rasterMs > 6 && !TR.page.driver) {
         // This frame has made pictures for long enough: the right size is made in idle time and its items
@@ -381,11 +381,12 @@ var LibraryTidyRooms = {
       };
       if (!r && TR.pace.level > 0) {
         // As in raster(): a finer part covering what is shown serves, drawn smaller.
-        a.rasters.forEach(function(q) {
+        var rk = null;
+        a.rasters.forEach(function(q, qk) {
           var pq = q.part;
-          if (!r && pq && q.w >= c1 - c0 && pq[0] <= part[0] && pq[1] <= part[1] && pq[2] >= part[2] && pq[3] >= part[3]) r = q;
+          if (!r && pq && q.w >= c1 - c0 && pq[0] <= part[0] && pq[1] <= part[1] && pq[2] >= part[2] && pq[3] >= part[3]) { r = q; rk = qk; }
         });
-        if (r) TR.standIn(a, key, make);
+        if (r) TR.standIn(a, key, rk, make);
       }
       if (!r) r = make();
       r.last = TR.frame;
@@ -394,9 +395,9 @@ var LibraryTidyRooms = {
 
     // A stand-in drawn smaller is filtered over every pixel it covers, the background under each change of
     // a drag included, and keeps the finer step's bytes: the raster at the drawn size is made in idle time
-    // once no finger is down (one make can hold a frame up), and its items drawn again then. Not if the
-    // step has changed again meanwhile, or it was made already.
-    standIn: function(a, key, make) {
+    // once no finger is down (one make can hold a frame up), its items drawn again then, and the stand-in
+    // (at key was) dropped. Not if the step has changed again meanwhile, or it was made already.
+    standIn: function(a, key, was, make) {
       TR.figures.standIns++;
       if (TR.page.driver) return;
       var Q = TR.remakes || (TR.remakes = new Map()), k = a.id + ' ' + key, level = TR.pace.level;
@@ -404,6 +405,7 @@ var LibraryTidyRooms = {
       Q.set(k, function() {
         if (TR.pace.level !== level || a.rasters.get(key) || !a.img) return;
         make();
+        TR.drop(a, was);
         TR.dirtyArts.add(a.id);
       });
       if (TR.remaking) return;
@@ -470,13 +472,18 @@ var LibraryTidyRooms = {
       all.sort(function(p, q) { return p[0] - q[0]; });
       for (var i = 0; i < all.length && TR.rasterBytes > to; i++) {
         if (!all_ && all[i][0] >= TR.frame) break;
-        var r = all[i][3];
-        all[i][1].rasters.delete(all[i][2]);
-        TR.rasterBytes -= r.w * r.h * 4 * (1 + (r.tints ? r.tints.size : 0));
-        TR.release(r.canvas);
-        if (r.tints) r.tints.forEach(TR.release);
-        TRGL.drop(r);
+        TR.drop(all[i][1], all[i][2]);
       }
+    },
+
+    drop: function(a, key) {
+      var r = a.rasters.get(key);
+      if (!r) return;
+      a.rasters.delete(key);
+      TR.rasterBytes -= r.w * r.h * 4 * (1 + (r.tints ? r.tints.size : 0));
+      TR.release(r.canvas);
+      if (r.tints) r.tints.forEach(TR.release);
+      TRGL.drop(r);
     },
 
     // A canvas's pixels go at once, not whenever the collector comes by (the page's script heap is small,
