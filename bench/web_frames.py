@@ -242,7 +242,7 @@ def tablet_places(base):
 
 
 def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old_base=None, full_pixels_too=False,
-           returning_too=False):
+           returning_too=False, rounds=1):
     """Each throttle: the kept frame with each painter (WebGL, Canvas 2D), every frame drawn whole with 2D
     (the oldest path) unless kept_only, and an older build's own way if given; the runs of one throttle one
     after another. The finger's places come from this build (an older one has the same layout)."""
@@ -257,9 +257,21 @@ def tablet(base, throttles, seconds, kept_only=False, painters=('gl', '2d'), old
             runs += [('kept_frame_%s_returning' % p, False, p, base) for p in painters]
         if old_base:
             runs.insert(0, ('old_site', False, '2d', old_base))
-        for name, plain, painter, at in runs:
-            out['throttle_%dx_%s' % (t, name)] = tablet_run(at, plain, t, seconds, places, painter, name.endswith('_full_pixels'),
-                                                            name.endswith('_returning'))
+        # More than one round: the runs take turns, and each figure below is a median over the rounds (a
+        # noisy machine's speed changes from one minute to the next).
+        got = {}
+        for _ in range(rounds):
+            for name, plain, painter, at in runs:
+                got.setdefault(name, []).append(tablet_run(at, plain, t, seconds, places, painter, name.endswith('_full_pixels'),
+                                                           name.endswith('_returning')))
+        for name, each in got.items():
+            key = 'throttle_%dx_%s' % (t, name)
+            if rounds == 1:
+                out[key] = each[0]
+            else:
+                out[key] = {'drag_fps': statistics.median(r['drag_fps'] for r in each),
+                            'drag_fps_second_half': statistics.median(r['drag_fps_second_half'] for r in each),
+                            'rounds': each}
         fps = lambda name: out['throttle_%dx_%s' % (t, name)]['drag_fps']
         if old_base:
             for p in painters:
@@ -429,6 +441,7 @@ def main():
     ap.add_argument('--full-pixels-too', action='store_true', help='the tablet also with ?pixels=full (no step down when slow)')
     ap.add_argument('--returning-too', action='store_true',
                     help='the tablet also on a returning visit: the same drag on an earlier visit in the same browser first')
+    ap.add_argument('--rounds', type=int, default=1, help='the tablet runs this many times in turn, medians reported')
     ap.add_argument('--dpr', type=float, default=2.0, help="the tablet's devicePixelRatio")
     ap.add_argument('--slow-link', action='store_true', help='only the first visit over a slow link')
     ap.add_argument('--old-site', help='an older build to measure beside SITE (slow link, memory, tablet)')
@@ -463,7 +476,8 @@ def main():
             threading.Thread(target=old.serve_forever, daemon=True).start()
             old_base = 'http://127.0.0.1:%d/index.html' % old.server_address[1]
         out['tablet'] = tablet(base, [int(t) for t in args.throttles.split(',')], args.seconds, args.kept_only,
-                               tuple(args.painters.split(',')), old_base, args.full_pixels_too, args.returning_too)
+                               tuple(args.painters.split(',')), old_base, args.full_pixels_too, args.returning_too,
+                               args.rounds)
         srv.shutdown()
         print(json.dumps(out, indent=2))
         return
