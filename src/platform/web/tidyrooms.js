@@ -329,7 +329,7 @@ var LibraryTidyRooms = {
         // picture made again from its drawing while the tablet is already behind.
         var top = b / TR.pace.steps[TR.pace.level] * 1.1, rb = 0;
         a.rasters.forEach(function(q, qb) { if (typeof qb === 'number' && qb >= b && qb <= top && (!r || qb < rb)) { r = q; rb = qb; } });
-        if (r) TR.standIn(a, b, rb, function() { TR.make(a, b); });
+        if (r) TR.standIn(a, b, rb, function(from) { TR.make(a, b, from); });
       }
       if (!r && TR.rasterMs > 6 && !TR.page.driver) {
         // This frame has made pictures for long enough: the right size is made in idle time and its items
@@ -366,12 +366,19 @@ var LibraryTidyRooms = {
       var c0 = lo(part[0], fw), r0 = lo(part[1], fh), c1 = hi(part[2], fw), r1 = hi(part[3], fh);
       if (c1 - c0 > 4096 || r1 - r0 > 4096 || c1 <= c0 || r1 <= r0) return null;
       var key = 'part ' + fw + ' ' + c0 + ',' + r0 + ',' + c1 + ',' + r1, r = a.rasters.get(key);
-      var make = function() {
+      // From the drawing, or from a finer part (`from`) that covers at least what is shown.
+      var make = function(from) {
         var t0 = performance.now(), c = document.createElement('canvas');
         c.width = c1 - c0; c.height = r1 - r0;
-        c.getContext('2d').drawImage(a.img, c0 / scale, r0 / scale, c.width / scale, c.height / scale, 0, 0, c.width, c.height);
-        var m = { canvas: c, w: c.width, h: c.height, last: TR.frame, tints: null,
-                  part: [c0 / scale / a.natW, r0 / scale / a.natH, c1 / scale / a.natW, r1 / scale / a.natH] };
+        var t = [c0 / scale / a.natW, r0 / scale / a.natH, c1 / scale / a.natW, r1 / scale / a.natH];
+        if (from) {
+          var q = from.part, ku = from.w / (q[2] - q[0]), kv = from.h / (q[3] - q[1]);
+          c.getContext('2d').drawImage(from.canvas, (t[0] - q[0]) * ku, (t[1] - q[1]) * kv, (t[2] - t[0]) * ku, (t[3] - t[1]) * kv,
+                                       0, 0, c.width, c.height);
+        } else {
+          c.getContext('2d').drawImage(a.img, c0 / scale, r0 / scale, c.width / scale, c.height / scale, 0, 0, c.width, c.height);
+        }
+        var m = { canvas: c, w: c.width, h: c.height, last: TR.frame, tints: null, part: t };
         a.rasters.set(key, m);
         TR.rasterBytes += m.w * m.h * 4;
         TR.figures.rasterised++;
@@ -388,23 +395,25 @@ var LibraryTidyRooms = {
         });
         if (r) TR.standIn(a, key, rk, make);
       }
-      if (!r) r = make();
+      if (!r) r = make(null);
       r.last = TR.frame;
       return r;
     },
 
     // A stand-in drawn smaller is filtered over every pixel it covers, the background under each change of
-    // a drag included, and keeps the finer step's bytes: the raster at the drawn size is made in idle time
-    // once no finger is down (one make can hold a frame up), its items drawn again then, and the stand-in
-    // (at key was) dropped. Not if the step has changed again meanwhile, or it was made already.
+    // a drag included, and keeps the finer step's bytes: the raster at the drawn size is made from it (the
+    // same pixels, scaled once; the drawing made again would cost a frame or more on a slow tablet) in idle
+    // time once no finger is down, its items drawn again then, and the stand-in (at key was) dropped. Not
+    // if the step has changed again meanwhile, it was made already or the stand-in is gone.
     standIn: function(a, key, was, make) {
       TR.figures.standIns++;
       if (TR.page.driver) return;
       var Q = TR.remakes || (TR.remakes = new Map()), k = a.id + ' ' + key, level = TR.pace.level;
       if (Q.has(k)) return;
       Q.set(k, function() {
-        if (TR.pace.level !== level || a.rasters.get(key) || !a.img) return;
-        make();
+        var from = a.rasters.get(was);
+        if (TR.pace.level !== level || a.rasters.get(key) || !from) return;
+        make(from);
         TR.drop(a, was);
         TR.dirtyArts.add(a.id);
       });
@@ -424,13 +433,14 @@ var LibraryTidyRooms = {
       idle(run, { timeout: 500 });
     },
 
-    make: function(a, b) {
+    // From the drawing, or from a raster of it (`from`, a stand-in: a bitmap scaled, not the drawing again).
+    make: function(a, b, from) {
       var t0 = performance.now(), wide = a.natW >= a.natH;
       var w = wide ? b : Math.max(1, Math.round(b * a.natW / a.natH));
       var h = wide ? Math.max(1, Math.round(b * a.natH / a.natW)) : b;
       var c = document.createElement('canvas');
       c.width = w; c.height = h;
-      c.getContext('2d').drawImage(a.img, 0, 0, w, h);
+      c.getContext('2d').drawImage(from ? from.canvas : a.img, 0, 0, w, h);
       var r = { canvas: c, w: w, h: h, last: TR.frame, tints: null };
       a.rasters.set(b, r);
       TR.rasterBytes += w * h * 4;
