@@ -419,7 +419,7 @@ var LibraryTidyRooms = {
       });
       if (TR.remaking) return;
       TR.remaking = true;
-      var idle = window.requestIdleCallback || function(f) { return setTimeout(function() { f({ timeRemaining: function() { return 8; } }); }, 30); };
+      var idle = TR.idle;
       var run = function(deadline) {
         if (document.visibilityState === 'hidden') { Q.clear(); TR.remaking = false; return; }  // hidden keeps none
         if (TR.page.touching && TR.page.touching()) return setTimeout(function() { idle(run, { timeout: 500 }); }, 250);
@@ -450,13 +450,19 @@ var LibraryTidyRooms = {
       return r;
     },
 
+    // Idle time where the browser has it, else a short wait with a few milliseconds to spend.
+    idle: function(f, opts) {
+      if (window.requestIdleCallback) return window.requestIdleCallback(f, opts);
+      return setTimeout(function() { f({ timeRemaining: function() { return 8; }, didTimeout: false }); }, 30);
+    },
+
     makeLater: function(a, b) {
       TR.figures.deferred++;
       TR.queue = TR.queue || [];
       if (!TR.queue.some(function(q) { return q[0] === a && q[1] === b; })) TR.queue.push([a, b]);
       if (TR.queued) return;
       TR.queued = true;
-      var idle = window.requestIdleCallback || function(f) { return setTimeout(function() { f({ timeRemaining: function() { return 8; } }); }, 30); };
+      var idle = TR.idle;
       var run = function(deadline) {
         // A page that is never idle (a slow tablet drawing every frame) still gets a few milliseconds each
         // time the wait runs out, or the stand-ins would stay for good.
